@@ -1,0 +1,59 @@
+#pragma once
+// The audio-processing half of the framework's plug-in base: sample rate,
+// block size, latency and the bypass delay line, and the entry through which
+// the API layer hands buffers to the plug-in's ProcessBlock.
+
+#include <vector>
+
+#include "iplug/IPlugStructs.h"
+
+namespace iplug {
+
+class IPlugProcessor
+{
+public:
+  // The longest latency the bypass delay line holds without allocating.
+  // SetLatency runs on the audio thread, so the line's memory is reserved up
+  // front and a latency change only moves within it.
+  static constexpr int kMaxPassThroughLatency = 16384;
+  static constexpr int kMaxChannels = 2;
+
+  explicit IPlugProcessor(const Config& config);
+  virtual ~IPlugProcessor();
+
+  IPlugProcessor(const IPlugProcessor&) = delete;
+  IPlugProcessor& operator=(const IPlugProcessor&) = delete;
+
+  // Hooks the plug-in overrides.
+  virtual void ProcessBlock(double** inputs, double** outputs, int nFrames);
+  virtual void OnReset() {}
+
+  double GetSampleRate() const { return mSampleRate; }
+  int GetBlockSize() const { return mBlockSize; }
+  int GetLatency() const { return mLatency; }
+
+  // Stores the latency and resizes (and zeroes) the bypass delay line to that
+  // many samples per channel. The API layer overrides it to tell the host first.
+  virtual void SetLatency(int samples);
+
+  void SetSampleRate(double sampleRate) { mSampleRate = sampleRate; }
+  void SetBlockSize(int blockSize) { mBlockSize = blockSize; }
+
+  // Calls ProcessBlock with two input and two output channel pointers.
+  void ProcessBuffers(double** inputs, double** outputs, int nFrames);
+
+  // Copies the input to the output through the bypass delay line, delayed by
+  // the reported latency. Used while the host bypasses the effect.
+  void PassThroughBuffers(double** inputs, double** outputs, int nFrames);
+
+private:
+  double mSampleRate = 48000.0;
+  int mBlockSize = 512;
+  int mLatency = 0;
+
+  // One ring per channel, mLatency samples long, mDelayPos the next slot.
+  std::vector<double> mDelay[kMaxChannels];
+  int mDelayPos = 0;
+};
+
+} // namespace iplug
