@@ -5,7 +5,9 @@
 
 #include <vector>
 
+#include "iplug/IPlugChannelIO.h"
 #include "iplug/IPlugStructs.h"
+#include "wdl/ptrlist.h"
 
 namespace iplug {
 
@@ -38,6 +40,13 @@ public:
 
   void SetSampleRate(double sampleRate) { mSampleRate = sampleRate; }
   void SetBlockSize(int blockSize) { mBlockSize = blockSize; }
+
+  // Parses a channel string such as "1-1 2-2" into one configuration per
+  // space-separated entry. Returns the number of configurations; the four
+  // outputs receive the largest channel and bus counts of any configuration.
+  static int ParseChannelIOStr(const char* IOStr, WDL_PtrList<IOConfig>& channelIOList,
+                               int& totalNInChans, int& totalNOutChans,
+                               int& totalNInBuses, int& totalNOutBuses);
 
   // Calls ProcessBlock with two input and two output channel pointers.
   void ProcessBuffers(double** inputs, double** outputs, int nFrames);
