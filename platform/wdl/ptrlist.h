@@ -1,6 +1,7 @@
 #pragma once
 // WDL_PtrList: a list of pointers that can own what it points to.
 
+#include <cstddef>
 #include <vector>
 
 template <class T>
@@ -20,7 +21,7 @@ public:
 
   T* Get(int index) const
   {
-    return index >= 0 && index < GetSize() ? mItems[static_cast<size_t>(index)] : nullptr;
+    return index >= 0 && index < GetSize() ? mItems[static_cast<std::size_t>(index)] : nullptr;
   }
 
   int GetSize() const { return static_cast<int>(mItems.size()); }
@@ -29,7 +30,7 @@ public:
   int Find(const T* item) const
   {
     for (int i = 0; i < GetSize(); ++i)
-      if (mItems[static_cast<size_t>(i)] == item)
+      if (mItems[static_cast<std::size_t>(i)] == item)
         return i;
     return -1;
   }
@@ -39,7 +40,7 @@ public:
     if (index < 0 || index >= GetSize())
       return;
     if (wantDelete)
-      delete mItems[static_cast<size_t>(index)];
+      delete mItems[static_cast<std::size_t>(index)];
     mItems.erase(mItems.begin() + index);
   }
 
