@@ -2,6 +2,9 @@
 // Linear trapezoidal-integrated state-variable filter. One record serves as
 // high-pass, low-pass, low shelf or inverse low shelf, depending only on the
 // coefficients and mixing gains its set-up writes.
+//
+// The record is plain data: the set-ups and the step allocate nothing, take
+// no lock and call no mathematical function per sample.
 
 struct SVF
 {
@@ -19,7 +22,16 @@ struct SVF
   double low = 0.0;
   double diff = 0.0;
 
-  double process(double x);
+  // One step: one input sample in, one output sample out.
+  double process(double x)
+  {
+    diff = x - ic2eq;
+    band = a1 * ic1eq + a2 * diff;
+    low = ic2eq + a2 * ic1eq + a3 * diff;
+    ic1eq = 2.0 * band - ic1eq;
+    ic2eq = 2.0 * low - ic2eq;
+    return m0 * x + m1 * band + m2 * low;
+  }
 
   // Coefficient set-ups. They write a1..sqrtA and leave the states alone.
   // `rate` is the rate at which the record is stepped; the high- and low-pass

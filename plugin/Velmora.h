@@ -34,8 +34,15 @@ class Velmora : public iplug::IPlugAAX
 {
 public:
   explicit Velmora(const iplug::InstanceInfo& info);
+  ~Velmora() override = default;
 
-  void OnParamChange(int paramIdx);
+  // The framework's three-argument hook stays reachable on a Velmora.
+  using iplug::IPlugAAX::OnParamChange;
+  // Turns the current value of one parameter into processing settings.
+  void OnParamChange(int paramIdx) override;
+  // The editor part, then every parameter's value.
+  bool SerializeState(iplug::IByteChunk& chunk) const override;
+  int UnserializeState(const iplug::IByteChunk& chunk, int startPos) override;
   void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
   void OnReset() override;
 

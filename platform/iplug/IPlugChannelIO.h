@@ -2,6 +2,8 @@
 // Channel configurations: a configuration lists its input buses and its
 // output buses in the order they are written, each with its channel count.
 
+#include <memory>
+
 #include "wdl/ptrlist.h"
 
 namespace iplug {
@@ -32,7 +34,12 @@ struct IOConfig
     mBusInfo[kOutput].Empty(true);
   }
 
-  void AddBusInfo(ERoute direction, int nChans) { mBusInfo[direction].Add(new IBusInfo{direction, nChans}); }
+  void AddBusInfo(ERoute direction, int nChans)
+  {
+    auto bus = std::make_unique<IBusInfo>(IBusInfo{direction, nChans});
+    mBusInfo[direction].Add(bus.get());
+    bus.release(); // the list owns it now
+  }
   const IBusInfo* GetBusInfo(ERoute direction, int index) const { return mBusInfo[direction].Get(index); }
   int NBuses(ERoute direction) const { return mBusInfo[direction].GetSize(); }
   int NChansOnBusSAFE(ERoute direction, int index) const

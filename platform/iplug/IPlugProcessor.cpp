@@ -6,6 +6,8 @@ namespace iplug {
 
 IPlugProcessor::IPlugProcessor(const Config& config)
 {
+  int nInBuses = 0, nOutBuses = 0;
+  ParseChannelIOStr(config.channelIOStr, mIOConfigs, mMaxNInChans, mMaxNOutChans, nInBuses, nOutBuses);
   for (auto& line : mDelay)
     line.reserve(kMaxPassThroughLatency);
   IPlugProcessor::SetLatency(std::clamp(config.latency, 0, kMaxPassThroughLatency));

@@ -48,6 +48,12 @@ public:
                                int& totalNInChans, int& totalNOutChans,
                                int& totalNInBuses, int& totalNOutBuses);
 
+  // The channel configurations parsed from the configuration record, and the
+  // largest channel counts of any of them.
+  int NIOConfigs() const { return mIOConfigs.GetSize(); }
+  const IOConfig* GetIOConfig(int idx) const { return mIOConfigs.Get(idx); }
+  int MaxNChannels(ERoute direction) const { return direction == kInput ? mMaxNInChans : mMaxNOutChans; }
+
   // Calls ProcessBlock with two input and two output channel pointers.
   void ProcessBuffers(double** inputs, double** outputs, int nFrames);
 
@@ -56,6 +62,10 @@ public:
   void PassThroughBuffers(double** inputs, double** outputs, int nFrames);
 
 private:
+  WDL_PtrList_DeleteOnDestroy<IOConfig> mIOConfigs;
+  int mMaxNInChans = 0;
+  int mMaxNOutChans = 0;
+
   double mSampleRate = 48000.0;
   int mBlockSize = 512;
   int mLatency = 0;

@@ -2,6 +2,7 @@
 // WDL_PtrList: a list of pointers that can own what it points to.
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 template <class T>
@@ -54,4 +55,24 @@ public:
 
 private:
   std::vector<T*> mItems;
+};
+
+// A list that owns its items: deletes them when it goes away, also when the
+// object holding it is left half-built by an exception.
+template <class T>
+class WDL_PtrList_DeleteOnDestroy : public WDL_PtrList<T>
+{
+public:
+  WDL_PtrList_DeleteOnDestroy() = default;
+  ~WDL_PtrList_DeleteOnDestroy() { this->Empty(true); }
+
+  // Adds a new item; if the list cannot grow, the item is deleted and the
+  // exception passes on.
+  T* AddOwned(std::unique_ptr<T> item)
+  {
+    T* raw = item.get();
+    this->Add(raw);
+    item.release();
+    return raw;
+  }
 };

@@ -1,0 +1,63 @@
+#include "dsp/SVF.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+// The part every set-up shares: damping k = 1/Q and the three step
+// coefficients for the warped cutoff g.
+double SetCoefficients(SVF& f, double g, double q)
+{
+  const double k = 1.0 / q;
+  f.a1 = 1.0 / ((k + g) * g + 1.0);
+  f.a2 = f.a1 * g;
+  f.a3 = f.a2 * g;
+  return k;
+}
+
+void SetShelf(SVF& f, double freqHz, double q, double A, double rate)
+{
+  f.A = A;
+  f.sqrtA = std::sqrt(A);
+  const double g = std::tan((freqHz / rate) * kPi) / f.sqrtA;
+  const double k = SetCoefficients(f, g, q);
+  f.m0 = 1.0;
+  f.m1 = (f.A - 1.0) * k;
+  f.m2 = f.A * f.A - 1.0;
+}
+
+} // namespace
+
+void SVF::SetHighPass(double freqHz, double q, double rate)
+{
+  A = 1.0;
+  sqrtA = 1.0;
+  const double g = std::tan((freqHz / rate) * kPi);
+  const double k = SetCoefficients(*this, g, q);
+  m0 = 1.0;
+  m1 = -k;
+  m2 = -1.0;
+}
+
+void SVF::SetLowPass(double freqHz, double q, double rate)
+{
+  A = 1.0;
+  sqrtA = 1.0;
+  const double g = std::tan((freqHz / rate) * kPi);
+  SetCoefficients(*this, g, q);
+  m0 = 0.0;
+  m1 = 0.0;
+  m2 = 1.0;
+}
+
+void SVF::SetLowShelf(double freqHz, double q, double gainDb, double rate)
+{
+  SetShelf(*this, freqHz, q, std::pow(10.0, gainDb / 40.0), rate);
+}
+
+void SVF::SetInverseLowShelf(double freqHz, double q, double gainDb, double rate)
+{
+  SetShelf(*this, freqHz, q, std::pow(10.0, -gainDb / 40.0), rate);
+}

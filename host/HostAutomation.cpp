@@ -1,0 +1,106 @@
+#include "HostAutomation.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "HostError.h"
+
+namespace vhost {
+
+std::vector<AutomationEvent> ParseAutomation(const HostInstance& instance, const std::string& text,
+                                             const std::string& sourceName)
+{
+  std::vector<AutomationEvent> events;
+  std::istringstream in(text);
+  std::string line;
+  int lineNumber = 0;
+  while (std::getline(in, line))
+  {
+    ++lineNumber;
+    const std::string where = sourceName + " line " + std::to_string(lineNumber) + ": ";
+    std::istringstream words(line);
+    std::vector<std::string> tokens;
+    for (std::string word; words >> word;)
+      tokens.push_back(word);
+    if (tokens.empty() || tokens[0][0] == '#')
+      continue;
+    if (tokens.size() < 3)
+      throw HostError(where + "write FRAME NAME VALUE");
+
+    errno = 0;
+    char* end = nullptr;
+    const long long frame = std::strtoll(tokens[0].c_str(), &end, 10);
+    if (errno != 0 || end != tokens[0].c_str() + tokens[0].size() || frame < 0)
+      throw HostError(where + "bad frame '" + tokens[0] + "' (a whole number from 0)");
+
+    if (FoldName(tokens[1]) == "HOST BYPASS" && tokens.size() == 3)
+    {
+      if (tokens[2] != "0" && tokens[2] != "1")
+        throw HostError(where + "bad value '" + tokens[2] + "' for HOST_BYPASS (0 or 1)");
+      events.push_back({frame, ParameterSetting{nullptr, 0.0, 0.0}, lineNumber, tokens[2] == "1"});
+      continue;
+    }
+
+    // The name is the shortest run of words after the frame that names a
+    // parameter; the rest is the value.
+    const HostParameter* parameter = nullptr;
+    size_t valueStart = 0;
+    std::string name;
+    for (size_t k = 1; k + 1 < tokens.size() && !parameter; ++k)
+    {
+      name += (k > 1 ? " " : "") + tokens[k];
+      if ((parameter = instance.FindParameter(name)))
+        valueStart = k + 1;
+    }
+    if (!parameter)
+    {
+      try
+      {
+        RequireParameter(instance, tokens[1]);
+      }
+      catch (const HostError& e)
+      {
+        throw HostError(where + e.what());
+      }
+    }
+    std::string value;
+    for (size_t k = valueStart; k < tokens.size(); ++k)
+      value += (k > valueStart ? " " : "") + tokens[k];
+    try
+    {
+      events.push_back({frame, ResolveSetting(instance, *parameter, value), lineNumber});
+    }
+    catch (const HostError& e)
+    {
+      throw HostError(where + e.what());
+    }
+  }
+  std::stable_sort(events.begin(), events.end(),
+                   [](const AutomationEvent& a, const AutomationEvent& b) { return a.frame < b.frame; });
+  return events;
+}
+
+void ApplyAutomationEvent(HostInstance& instance, const AutomationEvent& event)
+{
+  if (event.setting.parameter)
+    instance.SetNormalized(*event.setting.parameter, event.setting.normalized);
+  else
+    instance.SetHostBypass(event.hostBypass);
+}
+
+std::vector<AutomationEvent> ReadAutomationFile(const HostInstance& instance, const std::string& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  if (!in)
+    throw HostError("cannot read automation file " + path);
+  std::stringstream text;
+  text << in.rdbuf();
+  if (in.bad())
+    throw HostError("cannot read automation file " + path);
+  return ParseAutomation(instance, text.str(), "automation file " + path);
+}
+
+} // namespace vhost

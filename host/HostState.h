@@ -1,0 +1,29 @@
+#pragma once
+// State files: the chunk's data bytes, exactly as the host's record carries
+// them, and their decoding for people.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "HostInstance.h"
+
+namespace vhost {
+
+// Reads a state file; an unreadable (or absurdly large) file is a HostError.
+std::vector<uint8_t> ReadStateFile(const std::string& path);
+// Writes one completely or not at all.
+void WriteStateFile(const std::string& path, const std::vector<uint8_t>& data);
+
+// What a restore of this many bytes brings back, in words: which editor
+// fields and parameter values were read, which parameter was set to its
+// zero brought into range, and that later ones kept their values.
+std::string DescribeRestore(const HostInstance& instance, size_t bytes);
+
+// Hex lines, 16 bytes each, with the offset in front.
+std::string HexDump(const std::vector<uint8_t>& data);
+
+// Throws HostError when the folder of path cannot take a new file.
+void RequireWritableLocation(const std::string& path, const std::string& what);
+
+} // namespace vhost

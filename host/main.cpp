@@ -1,0 +1,68 @@
+// velmora-host: a command-line host for plug-in bundles. The subcommands live
+// in host/Cmd*.cpp and register themselves (HostCommand.h).
+
+#include <cstdio>
+#include <exception>
+#include <map>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "HostCommand.h"
+#include "HostError.h"
+
+int main(int argc, char** argv)
+{
+  CLI::App app{"velmora-host: loads a plug-in bundle the way a host does and runs audio through it"};
+  app.require_subcommand(1);
+  std::map<const CLI::App*, vhost::CommandRun> runs;
+  try
+  {
+    for (const auto& command : vhost::RegisteredCommands())
+    {
+      CLI::App* sub = app.add_subcommand(command.name, command.description);
+      runs[sub] = command.setup(*sub);
+    }
+  }
+  catch (const std::exception& e)
+  {
+    std::fprintf(stderr, "velmora-host: internal error: %s\n", e.what());
+    return 1;
+  }
+
+  try
+  {
+    app.parse(argc, argv);
+  }
+  catch (const CLI::CallForHelp& e)
+  {
+    return app.exit(e);
+  }
+  catch (const CLI::CallForAllHelp& e)
+  {
+    return app.exit(e);
+  }
+  catch (const CLI::ParseError& e)
+  {
+    std::fprintf(stderr, "velmora-host: error: %s (see --help)\n", e.what());
+    return 2;
+  }
+
+  try
+  {
+    for (const auto& [sub, run] : runs)
+      if (sub->parsed())
+        return run();
+  }
+  catch (const vhost::HostError& e)
+  {
+    std::fprintf(stderr, "velmora-host: error: %s\n", e.what());
+    return 1;
+  }
+  catch (const std::exception& e)
+  {
+    std::fprintf(stderr, "velmora-host: error: %s\n", e.what());
+    return 1;
+  }
+  return 1;
+}

@@ -1,0 +1,195 @@
+#pragma once
+// Shared helpers for the signal-path tests: access to Velmora's processing
+// members, setting sets, stereo buffers and bitwise comparisons.
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "dsp/PreampView.h"
+#include "plugin/Velmora.h"
+
+class VelmoraTestAccess
+{
+public:
+  static velmora::dsp::PreampView View(Velmora& v) { return VELMORA_PREAMP_VIEW(v); }
+};
+
+namespace velmora::test {
+
+using dsp::PreampView;
+
+inline std::unique_ptr<Velmora> MakePlugin()
+{
+  return std::make_unique<Velmora>(iplug::InstanceInfo{});
+}
+
+// Every setting the parameter hook can write, as one value set.
+struct Settings
+{
+  double drive = 0.031622776601685956;
+  double outputGain = 1.0;
+  double phase = 1.0;
+  double pad = 1.0;
+  int32_t hpfFreq = 6;
+  int32_t lpfFreq = 22000;
+  int32_t engaged = 1;
+  int32_t oversampleFactor = 0;
+  int32_t latencySamples = 16;
+  double hpfQ = 0.407;
+  double lpfQ = 0.807;
+  double modeGain = 1.0;
+  double shelfGainDb = 18.0;
+  double shelfFreq = 40.0;
+  double shelfQ = 0.9;
+};
+
+inline void Apply(const PreampView& p, const Settings& s)
+{
+  constexpr auto rlx = std::memory_order_relaxed;
+  p.drive->store(s.drive, rlx);
+  p.outputGain->store(s.outputGain, rlx);
+  p.phase->store(s.phase, rlx);
+  p.pad->store(s.pad, rlx);
+  p.hpfFreq->store(s.hpfFreq, rlx);
+  p.lpfFreq->store(s.lpfFreq, rlx);
+  p.engaged->store(s.engaged, rlx);
+  p.oversampleFactor->store(s.oversampleFactor, rlx);
+  p.latencySamples->store(s.latencySamples, rlx);
+  p.hpfQ->store(s.hpfQ, rlx);
+  p.lpfQ->store(s.lpfQ, rlx);
+  p.modeGain->store(s.modeGain, rlx);
+  p.shelfGainDb->store(s.shelfGainDb, rlx);
+  p.shelfFreq->store(s.shelfFreq, rlx);
+  p.shelfQ->store(s.shelfQ, rlx);
+}
+
+inline void SetOversampling(const PreampView& p, bool on)
+{
+  p.oversampleFactor->store(on ? 2 : 0, std::memory_order_relaxed);
+  p.latencySamples->store(on ? 80 : 16, std::memory_order_relaxed);
+}
+
+// The four "MODE" rows: shelf gain, frequency, Q and input gain.
+struct ModeRow
+{
+  double shelfGainDb, shelfFreq, shelfQ, modeGain;
+};
+inline constexpr ModeRow kModes[4] = {
+  {18.0, 40.0, 0.9, 1.0},
+  {6.0, 60.0, 0.6, 0.31622776601684516},
+  {-4.0, 100.0, 0.7, 0.5011872336272791},
+  {-18.0, 200.0, 1.4, 1.9952623149688522},
+};
+
+inline void SetMode(Settings& s, int mode)
+{
+  s.shelfGainDb = kModes[mode].shelfGainDb;
+  s.shelfFreq = kModes[mode].shelfFreq;
+  s.shelfQ = kModes[mode].shelfQ;
+  s.modeGain = kModes[mode].modeGain;
+}
+
+// A stereo buffer pair the way the framework hands it: two channel pointers.
+struct Stereo
+{
+  std::vector<double> ch[2];
+  double* ptr[2] = {nullptr, nullptr};
+
+  explicit Stereo(size_t n = 0) { Resize(n); }
+  Stereo(const Stereo& o) : ch{o.ch[0], o.ch[1]} { Bind(); }
+  Stereo& operator=(const Stereo& o)
+  {
+    ch[0] = o.ch[0];
+    ch[1] = o.ch[1];
+    Bind();
+    return *this;
+  }
+  void Resize(size_t n)
+  {
+    ch[0].assign(n, 0.0);
+    ch[1].assign(n, 0.0);
+    Bind();
+  }
+  void Bind()
+  {
+    ptr[0] = ch[0].data();
+    ptr[1] = ch[1].data();
+  }
+  size_t size() const { return ch[0].size(); }
+  double** data() { return ptr; }
+};
+
+// Processes one block through the plug-in's hook; the output has the
+// input's length.
+inline Stereo Process(Velmora& plug, Stereo in)
+{
+  Stereo out(in.size());
+  plug.ProcessBlock(in.data(), out.data(), static_cast<int>(in.size()));
+  return out;
+}
+
+inline bool SameBits(double a, double b)
+{
+  return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
+
+// Index of the first sample whose bits differ, or -1.
+inline long FirstDifference(const std::vector<double>& a, const std::vector<double>& b)
+{
+  if (a.size() != b.size())
+    return 0;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (!SameBits(a[i], b[i]))
+      return static_cast<long>(i);
+  return -1;
+}
+
+template <class T>
+bool SameObjectBits(const T& a, const T& b)
+{
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// Every audio-thread state of two instances, bit for bit; `what` names the
+// first that differs, or is empty.
+inline std::string StateDifference(const PreampView& a, const PreampView& b)
+{
+  if (!SameBits(*a.denormalOffset, *b.denormalOffset))
+    return "denormal offset";
+  const char* side[2] = {"L", "R"};
+  for (int c = 0; c < 2; ++c)
+  {
+    const std::string s = side[c];
+    if (!SameObjectBits(*a.hpf[c], *b.hpf[c])) return "high-pass " + s;
+    if (!SameObjectBits(*a.lpf[c], *b.lpf[c])) return "low-pass " + s;
+    if (!SameObjectBits(*a.preShelf[c], *b.preShelf[c])) return "pre-shelf " + s;
+    if (!SameObjectBits(*a.deShelf[c], *b.deShelf[c])) return "de-shelf " + s;
+    if (!SameObjectBits(*a.decimator[c], *b.decimator[c])) return "decimator " + s;
+    if (!SameObjectBits(*a.upsampler[c], *b.upsampler[c])) return "up-sampler " + s;
+    if (!SameObjectBits(*a.downsampler[c], *b.downsampler[c])) return "down-sampler " + s;
+    if (!SameBits(*a.dcX1[c], *b.dcX1[c])) return "DC blocker input " + s;
+    if (!SameBits(*a.dcY1[c], *b.dcY1[c])) return "DC blocker output " + s;
+  }
+  return {};
+}
+
+inline Stereo Noise(size_t n, double level, uint32_t seed)
+{
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> dist(-level, level);
+  Stereo s(n);
+  for (size_t i = 0; i < n; ++i)
+  {
+    s.ch[0][i] = dist(rng);
+    s.ch[1][i] = dist(rng);
+  }
+  return s;
+}
+
+} // namespace velmora::test

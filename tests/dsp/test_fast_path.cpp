@@ -1,0 +1,197 @@
+// The block kernel against the plain per-sample reading of the chain: the
+// same outputs and the same filter states, bit for bit, over long varied
+// input with settings, block sizes, sample rates and resets changing between
+// blocks.
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "PreampTestSupport.h"
+#include "dsp/PreampReference.h"
+
+namespace {
+
+using namespace velmora::test;
+
+constexpr double kDbToGain = 0.1151292546497;
+
+// Two instances: one runs Velmora::ProcessBlock, the other the reference.
+struct Pair
+{
+  std::unique_ptr<Velmora> fast = MakePlugin();
+  std::unique_ptr<Velmora> ref = MakePlugin();
+  PreampView f = VelmoraTestAccess::View(*fast);
+  PreampView r = VelmoraTestAccess::View(*ref);
+
+  void Apply(const Settings& s)
+  {
+    velmora::test::Apply(f, s);
+    velmora::test::Apply(r, s);
+  }
+
+  // Runs one block through both; reports the first difference.
+  ::testing::AssertionResult Block(const Stereo& in, bool inPlace)
+  {
+    const int n = static_cast<int>(in.size());
+    Stereo refIn = in, refOut(in.size());
+    const int32_t latency =
+      velmora::dsp::ReferenceProcessPreampBlock(r, ref->GetSampleRate(), refIn.data(), refOut.data(), n);
+    Stereo fastIn = in, fastOut(in.size());
+    if (inPlace)
+      fast->ProcessBlock(fastIn.data(), fastIn.data(), n);
+    else
+      fast->ProcessBlock(fastIn.data(), fastOut.data(), n);
+    const Stereo& out = inPlace ? fastIn : fastOut;
+    for (int c = 0; c < 2; ++c)
+    {
+      const long at = FirstDifference(out.ch[c], refOut.ch[c]);
+      if (at >= 0)
+        return ::testing::AssertionFailure() << "channel " << c << " sample " << at << " of " << n << ": "
+                                             << out.ch[c][at] << " vs " << refOut.ch[c][at];
+    }
+    const std::string state = StateDifference(f, r);
+    if (!state.empty())
+      return ::testing::AssertionFailure() << "state differs: " << state;
+    if (fast->GetLatency() != latency)
+      return ::testing::AssertionFailure() << "latency " << fast->GetLatency() << " vs " << latency;
+    return ::testing::AssertionSuccess();
+  }
+};
+
+// Settings as the parameter hook writes them, plus now and then a value only
+// a direct write can give (odd oversampling factors, negative ones, one large
+// enough to need more sub-samples than the kernel's scratch holds).
+Settings RandomSettings(std::mt19937& rng, bool allowOdd)
+{
+  auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+  auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+  Settings s;
+  s.drive = std::exp(kDbToGain * uniform(-30.0, 15.0));
+  s.outputGain = std::exp(kDbToGain * uniform(-18.0, 18.0));
+  s.phase = pick(2) ? -1.0 : 1.0;
+  s.pad = pick(2) ? 0.10000000000000456 : 1.0;
+  if (pick(2))
+  {
+    s.hpfFreq = 10;
+    s.hpfQ = 0.107;
+  }
+  if (pick(2))
+  {
+    s.lpfFreq = 10000;
+    s.lpfQ = 0.407;
+  }
+  s.engaged = pick(4) ? 1 : 0;
+  const bool os = pick(2);
+  s.oversampleFactor = os ? 2 : 0;
+  s.latencySamples = os ? 80 : 16;
+  SetMode(s, pick(4));
+  if (allowOdd && pick(6) == 0)
+  {
+    const int32_t odd[] = {1, 3, 4, -1, 300};
+    s.oversampleFactor = odd[pick(5)];
+  }
+  return s;
+}
+
+// A block of varied material: noise at many levels, sines, silence, DC,
+// impulses, bursts hard into the saturator and the odd non-finite sample.
+Stereo RandomInput(std::mt19937& rng, int n)
+{
+  auto pick = [&](int k) { return std::uniform_int_distribution<int>(0, k - 1)(rng); };
+  auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+  Stereo s(static_cast<size_t>(n));
+  const int kind = pick(7);
+  const double level = std::pow(10.0, uniform(-6.0, 0.5));
+  const double freq = uniform(5.0, 20000.0) / 48000.0;
+  const double phase = uniform(0.0, 6.28);
+  for (int i = 0; i < n; ++i)
+  {
+    for (int c = 0; c < 2; ++c)
+    {
+      double x = 0.0;
+      switch (kind)
+      {
+      case 0: x = uniform(-level, level); break;
+      case 1: x = level * std::sin(2.0 * M_PI * freq * i + phase + c); break;
+      case 2: x = 0.0; break;
+      case 3: x = c ? -level : level; break;
+      case 4: x = (i % 97 == 0) ? level : 0.0; break;
+      case 5: x = uniform(-50.0, 50.0); break;
+      case 6: x = level * std::sin(2.0 * M_PI * freq * i) + uniform(-0.01, 0.01); break;
+      }
+      s.ch[c][static_cast<size_t>(i)] = x;
+    }
+  }
+  if (n > 0 && pick(10) == 0)
+  {
+    const double bad[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                          -std::numeric_limits<double>::infinity()};
+    s.ch[pick(2)][static_cast<size_t>(pick(n))] = bad[pick(3)];
+  }
+  return s;
+}
+
+TEST(PreampFastPath, MatchesTheReferenceBitForBit)
+{
+  const int sizes[] = {0, 1, 2, 3, 5, 31, 63, 64, 65, 127, 128, 129, 200, 511, 512, 513, 1000, 2049};
+  const double rates[] = {44100.0, 48000.0, 88200.0, 96000.0, 192000.0};
+  for (uint32_t seed : {1u, 2u, 3u, 4u})
+  {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 rng(seed);
+    auto pick = [&](int k) { return std::uniform_int_distribution<int>(0, k - 1)(rng); };
+    Pair pair;
+    for (int block = 0; block < 250; ++block)
+    {
+      if (pick(3) == 0)
+        pair.Apply(RandomSettings(rng, true));
+      if (pick(20) == 0)
+      {
+        const double fs = rates[pick(5)];
+        pair.fast->SetSampleRate(fs);
+        pair.ref->SetSampleRate(fs);
+      }
+      if (pick(25) == 0)
+      {
+        pair.fast->OnReset();
+        pair.ref->OnReset();
+      }
+      int n = sizes[pick(static_cast<int>(std::size(sizes)))];
+      if (pair.f.oversampleFactor->load() > 2)
+        n = std::min(n, 40); // hundreds of sub-samples per frame: keep it short
+      const Stereo in = RandomInput(rng, n);
+      ASSERT_TRUE(pair.Block(in, pick(3) == 0)) << "block " << block;
+    }
+  }
+}
+
+TEST(PreampFastPath, MatchesTheReferenceOnLongSteadyRuns)
+{
+  // Long blocks with one setting set each: every oversampling factor the
+  // kernel treats differently, in both bypass states.
+  const int32_t factors[] = {0, 2, 1, 3, -2, 130};
+  for (int32_t factor : factors)
+  {
+    for (int engaged : {1, 0})
+    {
+      SCOPED_TRACE(testing::Message() << "factor " << factor << " engaged " << engaged);
+      Pair pair;
+      Settings s;
+      SetMode(s, 3);
+      s.engaged = engaged;
+      s.oversampleFactor = factor;
+      s.drive = 5.623413251903298;
+      pair.Apply(s);
+      std::mt19937 rng(static_cast<uint32_t>(factor + 100));
+      const int n = factor > 100 ? 70 : 4000;
+      for (int block = 0; block < 3; ++block)
+        ASSERT_TRUE(pair.Block(RandomInput(rng, n), false)) << "block " << block;
+    }
+  }
+}
+
+} // namespace

@@ -1,0 +1,368 @@
+// The preamp chain through Velmora::ProcessBlock: latency reports, silence,
+// impulse and sine responses, bypass, mono, in-place buffers, reset and the
+// non-finite input guard.
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "PreampTestSupport.h"
+
+namespace {
+
+using namespace velmora::test;
+
+// Records the latency reports that reach the framework.
+class LatencyRecorder : public Velmora
+{
+public:
+  LatencyRecorder() : Velmora(iplug::InstanceInfo{}) {}
+  void SetLatency(int samples) override
+  {
+    reports.push_back(samples);
+    Velmora::SetLatency(samples);
+  }
+  std::vector<int> reports;
+};
+
+TEST(PreampLatency, ReportedOnTheFirstBlockAndOnlyOnChange)
+{
+  struct Step
+  {
+    int engaged;
+    bool oversampling;
+    int frames;
+    std::vector<int> reportsSoFar;
+  };
+  struct Case
+  {
+    const char* what;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+    {"zero-frame block", {{1, false, 0, {16}}, {1, false, 0, {16}}, {1, false, 32, {16}}}},
+    {"negative frame count", {{1, false, -5, {16}}, {1, false, 7, {16}}}},
+    {"oversampling", {{1, false, 64, {16}}, {1, true, 64, {16, 80}}, {1, true, 64, {16, 80}},
+                      {1, false, 1, {16, 80, 16}}}},
+    // Dry from the start: 0 is what the framework already holds.
+    {"bypass", {{0, false, 64, {}}, {0, true, 64, {}}, {1, true, 0, {80}}, {0, true, 3, {80, 0}}}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    LatencyRecorder plug;
+    const PreampView view = VelmoraTestAccess::View(plug);
+    EXPECT_EQ(plug.GetLatency(), 0);
+    for (const Step& s : c.steps)
+    {
+      view.engaged->store(s.engaged);
+      SetOversampling(view, s.oversampling);
+      Stereo in = Noise(std::max(s.frames, 0), 0.1, 1);
+      Stereo out(std::max(s.frames, 0));
+      plug.ProcessBlock(in.data(), out.data(), s.frames);
+      EXPECT_EQ(plug.reports, s.reportsSoFar);
+      EXPECT_EQ(plug.GetLatency(), s.reportsSoFar.empty() ? 0 : s.reportsSoFar.back());
+    }
+  }
+}
+
+TEST(PreampLatency, ZeroFrameBlockWritesNothingButSetsUpTheFilters)
+{
+  auto plug = MakePlugin();
+  const PreampView view = VelmoraTestAccess::View(*plug);
+  Stereo in(4), out(4);
+  out.ch[0].assign(4, 7.0);
+  out.ch[1].assign(4, 7.0);
+  plug->ProcessBlock(in.data(), out.data(), 0);
+  EXPECT_EQ(out.ch[0], std::vector<double>(4, 7.0));
+  EXPECT_EQ(out.ch[1], std::vector<double>(4, 7.0));
+  EXPECT_EQ(view.hpf[0]->m2, -1.0);
+  EXPECT_EQ(view.lpf[1]->m2, 1.0);
+  EXPECT_EQ(view.preShelf[0]->A, std::pow(10.0, 18.0 / 40.0));
+  EXPECT_EQ(*view.denormalOffset, 1e-15);
+}
+
+TEST(PreampSignal, SilenceComesOutAsTheAlternatingOffset)
+{
+  const double expected[4] = {1e-15, -1.001e-15, 1.000001e-15, -1.000999001e-15};
+  struct Case { int engaged; bool oversampling; double bound; };
+  // With oversampling the resampling filters add their own offset residue.
+  for (const Case c : {Case{1, false, 1.5e-15}, Case{0, false, 1.5e-15}, Case{1, true, 5e-15}})
+  {
+    SCOPED_TRACE(testing::Message() << "engaged " << c.engaged << " oversampling " << c.oversampling);
+    auto plug = MakePlugin();
+    const PreampView view = VelmoraTestAccess::View(*plug);
+    view.engaged->store(c.engaged);
+    SetOversampling(view, c.oversampling);
+    const Stereo out = Process(*plug, Stereo(20000));
+    for (int ch = 0; ch < 2; ++ch)
+    {
+      if (!c.oversampling)
+      {
+        EXPECT_EQ(out.ch[ch][0], 1e-15);
+        for (int i = 1; i < 4; ++i)
+          EXPECT_NEAR(out.ch[ch][i], expected[i], 1e-30) << i;
+      }
+      for (size_t i = 0; i < out.size(); ++i)
+        ASSERT_LT(std::abs(out.ch[ch][i]), c.bound) << i;
+    }
+  }
+}
+
+TEST(PreampSignal, DryConstantDecaysThroughTheDcBlocker)
+{
+  auto plug = MakePlugin();
+  const PreampView view = VelmoraTestAccess::View(*plug);
+  view.engaged->store(0);
+  Stereo in(2000);
+  in.ch[0].assign(2000, 0.5);
+  in.ch[1].assign(2000, 0.5);
+  const Stereo out = Process(*plug, in);
+  EXPECT_EQ(out.ch[0][0], 0.5 + 1e-15);
+  for (int i = 1; i < 2000; ++i)
+    ASSERT_NEAR(out.ch[0][i], 0.5 * std::pow(0.999, i), 1e-13) << i;
+
+  // The processed signal settles towards zero instead.
+  auto wet = MakePlugin();
+  const Stereo settled = Process(*wet, [] {
+    Stereo s(48000 * 4);
+    s.ch[0].assign(s.size(), 0.5);
+    s.ch[1].assign(s.size(), 0.5);
+    return s;
+  }());
+  EXPECT_LT(std::abs(settled.ch[0].back()), 1e-3);
+}
+
+TEST(PreampSignal, ImpulsePeaksAtTheReportedLatency)
+{
+  for (bool oversampling : {false, true})
+  {
+    auto plug = MakePlugin();
+    SetOversampling(VelmoraTestAccess::View(*plug), oversampling);
+    Stereo in(400);
+    in.ch[0][0] = 0.001;
+    in.ch[1][0] = 0.001;
+    const Stereo out = Process(*plug, in);
+    for (int c = 0; c < 2; ++c)
+    {
+      size_t peak = 0;
+      for (size_t i = 0; i < out.size(); ++i)
+        if (std::abs(out.ch[c][i]) > std::abs(out.ch[c][peak]))
+          peak = i;
+      EXPECT_EQ(peak, oversampling ? 80u : 16u);
+      EXPECT_GT(out.ch[c][peak], 0.0005);
+    }
+  }
+}
+
+TEST(PreampSignal, KiloHertzSineKeepsItsLevel)
+{
+  for (bool oversampling : {false, true})
+  {
+    auto plug = MakePlugin();
+    SetOversampling(VelmoraTestAccess::View(*plug), oversampling);
+    const int n = 48000 * 2;
+    Stereo in(n);
+    for (int i = 0; i < n; ++i)
+      in.ch[0][i] = in.ch[1][i] = 0.1 * std::sin(2.0 * M_PI * 1000.0 * i / 48000.0);
+    const Stereo out = Process(*plug, in);
+    // RMS over the second second, a whole number of periods.
+    double sumIn = 0.0, sumOut = 0.0;
+    for (int i = 48000; i < n; ++i)
+    {
+      sumIn += in.ch[0][i] * in.ch[0][i];
+      sumOut += out.ch[0][i] * out.ch[0][i];
+    }
+    const double db = 10.0 * std::log10(sumOut / sumIn);
+    EXPECT_NEAR(db, 0.0, 0.05) << "oversampling " << oversampling;
+  }
+}
+
+TEST(PreampSignal, BypassKeepsTheChainRunning)
+{
+  // One instance stays engaged; the other passes the dry signal for a while
+  // with very different gains. The processed chain's states stay in step.
+  auto engaged = MakePlugin();
+  auto bypassed = MakePlugin();
+  auto bypassedOther = MakePlugin();
+  const PreampView a = VelmoraTestAccess::View(*engaged);
+  const PreampView b = VelmoraTestAccess::View(*bypassed);
+  const PreampView c = VelmoraTestAccess::View(*bypassedOther);
+  for (const PreampView* v : {&a, &b, &c})
+    SetOversampling(*v, true);
+  Process(*engaged, Noise(300, 0.5, 1));
+  Process(*bypassed, Noise(300, 0.5, 1));
+  Process(*bypassedOther, Noise(300, 0.5, 1));
+
+  b.engaged->store(0);
+  c.engaged->store(0);
+  c.phase->store(-1.0);
+  c.outputGain->store(7.943282347242489);
+  c.drive->store(5.623413251903298);
+  c.pad->store(0.10000000000000456);
+  c.modeGain->store(kModes[3].modeGain);
+  const Stereo in = Noise(500, 0.5, 2);
+  const Stereo wet = Process(*engaged, in);
+  const Stereo dry = Process(*bypassed, in);
+  const Stereo dryOther = Process(*bypassedOther, in);
+  EXPECT_EQ(FirstDifference(dry.ch[0], dryOther.ch[0]), -1) << "settings reach the dry output";
+  EXPECT_EQ(FirstDifference(dry.ch[1], dryOther.ch[1]), -1);
+  EXPECT_NE(FirstDifference(wet.ch[0], dry.ch[0]), -1);
+
+  for (int ch = 0; ch < 2; ++ch)
+  {
+    EXPECT_TRUE(SameObjectBits(*a.hpf[ch], *b.hpf[ch]));
+    EXPECT_TRUE(SameObjectBits(*a.lpf[ch], *b.lpf[ch]));
+    EXPECT_TRUE(SameObjectBits(*a.decimator[ch], *b.decimator[ch]));
+    EXPECT_TRUE(SameObjectBits(*a.preShelf[ch], *b.preShelf[ch]));
+    EXPECT_TRUE(SameObjectBits(*a.upsampler[ch], *b.upsampler[ch]));
+    EXPECT_TRUE(SameObjectBits(*a.downsampler[ch], *b.downsampler[ch]));
+    EXPECT_TRUE(SameObjectBits(*a.deShelf[ch], *b.deShelf[ch]));
+  }
+
+  // Back to the processed signal: it differs from the never-bypassed
+  // instance only by the DC blocker's memory of the dry stretch, which fades.
+  b.engaged->store(1);
+  const Stereo in2 = Noise(48000, 0.5, 3);
+  const Stereo wet2 = Process(*engaged, in2);
+  const Stereo back = Process(*bypassed, in2);
+  EXPECT_GT(std::abs(wet2.ch[0][0] - back.ch[0][0]), 1e-9);
+  EXPECT_LT(std::abs(wet2.ch[0].back() - back.ch[0].back()), 1e-12);
+}
+
+TEST(PreampSignal, MonoLeftIgnoresTheSecondChannel)
+{
+  const Stereo base = Noise(3000, 0.8, 4);
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (bool oversampling : {false, true})
+  {
+    std::vector<double> left;
+    int index = 0;
+    for (double rightValue : {0.0, 0.9, -1e6, inf, nan})
+    {
+      auto plug = MakePlugin();
+      SetOversampling(VelmoraTestAccess::View(*plug), oversampling);
+      Stereo in = base;
+      in.ch[1].assign(in.size(), rightValue);
+      const Stereo out = Process(*plug, in);
+      if (index++ == 0)
+      {
+        left = out.ch[0];
+      }
+      else
+      {
+        EXPECT_EQ(FirstDifference(left, out.ch[0]), -1) << "right channel " << rightValue;
+      }
+    }
+  }
+}
+
+TEST(PreampSignal, InPlaceBuffersGiveTheSameResult)
+{
+  for (bool oversampling : {false, true})
+  {
+    auto separate = MakePlugin();
+    auto inPlace = MakePlugin();
+    SetOversampling(VelmoraTestAccess::View(*separate), oversampling);
+    SetOversampling(VelmoraTestAccess::View(*inPlace), oversampling);
+    for (int block = 0; block < 5; ++block)
+    {
+      const Stereo in = Noise(333, 0.7, 10 + block);
+      const Stereo out = Process(*separate, in);
+      Stereo buffer = in;
+      inPlace->ProcessBlock(buffer.data(), buffer.data(), static_cast<int>(buffer.size()));
+      for (int c = 0; c < 2; ++c)
+        ASSERT_EQ(FirstDifference(out.ch[c], buffer.ch[c]), -1) << "block " << block;
+    }
+  }
+}
+
+TEST(PreampReset, ClearsOnlyTheResamplingFilters)
+{
+  auto plug = MakePlugin();
+  const PreampView v = VelmoraTestAccess::View(*plug);
+  SetOversampling(v, true);
+  Process(*plug, Noise(1001, 0.5, 5)); // an odd number of oversampled frames
+  SVF svfs[8] = {*v.hpf[0], *v.hpf[1], *v.lpf[0], *v.lpf[1],
+                 *v.preShelf[0], *v.preShelf[1], *v.deShelf[0], *v.deShelf[1]};
+  const double dc[4] = {*v.dcX1[0], *v.dcX1[1], *v.dcY1[0], *v.dcY1[1]};
+  const double offset = *v.denormalOffset;
+  const double upOffset = v.upsampler[0]->mOffset;
+
+  plug->OnReset();
+
+  const SVF* now[8] = {v.hpf[0], v.hpf[1], v.lpf[0], v.lpf[1],
+                       v.preShelf[0], v.preShelf[1], v.deShelf[0], v.deShelf[1]};
+  for (int i = 0; i < 8; ++i)
+    EXPECT_TRUE(SameObjectBits(svfs[i], *now[i])) << "SVF " << i;
+  EXPECT_EQ(dc[0], *v.dcX1[0]);
+  EXPECT_EQ(dc[1], *v.dcX1[1]);
+  EXPECT_EQ(dc[2], *v.dcY1[0]);
+  EXPECT_EQ(dc[3], *v.dcY1[1]);
+  EXPECT_EQ(offset, *v.denormalOffset);
+  EXPECT_EQ(v.oversampleFactor->load(), 2);
+  for (int c = 0; c < 2; ++c)
+  {
+    for (double h : v.decimator[c]->mHistory)
+      ASSERT_EQ(h, 0.0);
+    for (const OSAA* f : {v.upsampler[c], v.downsampler[c]})
+    {
+      for (double h : f->mHistory)
+        ASSERT_EQ(h, 0.0);
+      // 2002 calls since construction: the offset is back to positive and
+      // the reset leaves it alone.
+      EXPECT_EQ(f->mOffset, upOffset);
+      EXPECT_EQ(f->mOffset, 1e-15);
+    }
+  }
+}
+
+TEST(PreampGuard, NonFiniteInputCountsAsSilence)
+{
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (double bad : {nan, -nan, inf, -inf})
+  {
+    for (int engaged : {1, 0})
+    {
+      for (bool oversampling : {false, true})
+      {
+        SCOPED_TRACE(testing::Message() << bad << " engaged " << engaged << " os " << oversampling);
+        auto guarded = MakePlugin();
+        auto clean = MakePlugin();
+        for (Velmora* p : {guarded.get(), clean.get()})
+        {
+          const PreampView v = VelmoraTestAccess::View(*p);
+          v.engaged->store(engaged);
+          SetOversampling(v, oversampling);
+        }
+        Stereo in = Noise(2000, 0.5, 6);
+        Stereo zeroed = in;
+        for (int i : {0, 17, 999, 1000, 1999})
+        {
+          in.ch[0][i] = bad;
+          zeroed.ch[0][i] = 0.0;
+        }
+        in.ch[1][500] = bad;
+        zeroed.ch[1][500] = 0.0;
+        const Stereo out = Process(*guarded, in);
+        const Stereo expected = Process(*clean, zeroed);
+        for (int c = 0; c < 2; ++c)
+        {
+          EXPECT_EQ(FirstDifference(out.ch[c], expected.ch[c]), -1);
+          for (double x : out.ch[c])
+            ASSERT_TRUE(std::isfinite(x));
+        }
+        EXPECT_EQ(StateDifference(VelmoraTestAccess::View(*guarded), VelmoraTestAccess::View(*clean)), "");
+        // The samples after the bad ones are processed normally.
+        const Stereo more = Noise(500, 0.5, 7);
+        EXPECT_EQ(FirstDifference(Process(*guarded, more).ch[0], Process(*clean, more).ch[0]), -1);
+      }
+    }
+  }
+}
+
+} // namespace
