@@ -33,6 +33,7 @@
 
 #include "dsp/PreampScalar.h"
 #include "dsp/PreampView.h"
+#include "dsp/ResamplerBlocks.h"
 
 namespace velmora::dsp {
 namespace {
@@ -50,8 +51,8 @@ using V = __m128d;
 
 inline V Pair(double left, double right) { return _mm_set_pd(right, left); }
 inline V Splat(double x) { return _mm_set1_pd(x); }
-inline V Ld(const double* p) { return _mm_load_pd(p); }
-inline void St(double* p, V v) { _mm_store_pd(p, v); }
+inline V Ld(const double* p) { return _mm_loadu_pd(p); }
+inline void St(double* p, V v) { _mm_storeu_pd(p, v); }
 inline double Left(V v) { return _mm_cvtsd_f64(v); }
 inline double Right(V v) { return _mm_cvtsd_f64(_mm_unpackhi_pd(v, v)); }
 inline V Negate(V v) { return _mm_xor_pd(v, _mm_set1_pd(-0.0)); }
@@ -341,6 +342,8 @@ bool AllFinite(const double* w, int frames)
   return _mm_movemask_pd(_mm_cmpeq_pd(acc, _mm_setzero_pd())) == 3;
 }
 
+inline bool NonZero(V v) { return _mm_movemask_pd(_mm_cmpeq_pd(v, _mm_setzero_pd())) == 0; }
+
 // Loads the taps of both lanes; returns whether every tap at an even
 // distance from the centre (even k before the centre) is zero.
 template <class Filter>
@@ -444,8 +447,10 @@ void ProcessChunk(const PreampView& p, Scratch& s, double* const in[2], double* 
   bool downTapsSparse = false;
   if (calls > 0)
   {
-    const bool upTapsSparse = LoadCoefficients(p.upsampler, cUp);
-    downTapsSparse = LoadCoefficients(p.downsampler, cDown);
+    // The offset taken off each result is what keeps a zero's sign out of
+    // it; a filter whose offset were zero would get every term.
+    const bool upTapsSparse = LoadCoefficients(p.upsampler, cUp) && NonZero(upOffset);
+    downTapsSparse = LoadCoefficients(p.downsampler, cDown) && NonZero(downOffset);
     LoadHistory(p.downsampler, s.down);
     for (int m = 0; m < calls; ++m)
       s.callIndex[m] = m;
@@ -533,6 +538,52 @@ void ProcessChunk(const PreampView& p, Scratch& s, double* const in[2], double* 
 }
 
 } // namespace
+
+void DecimateBlock(OSEQ* const f[2], const double* pairs, int n, double* y)
+{
+  alignas(16) double w[2 * (kEQHist + 2 * kChunk)];
+  alignas(16) double out[2 * kChunk];
+  V c[OSEQ::kTaps];
+  const bool tapsSparse = LoadCoefficients(f, c);
+  for (int done = 0; done < n;)
+  {
+    const int len = std::min(kChunk, n - done);
+    LoadHistory(f, w);
+    std::copy(pairs + 4 * done, pairs + 4 * (done + len), w + 2 * kEQHist);
+    DecimatorOutputs(w, len, c, tapsSparse && AllFinite(w, kEQHist + 2 * len), out);
+    StoreHistory(f, w, 2 * len);
+    std::copy(out, out + 2 * len, y + 2 * done);
+    done += len;
+  }
+}
+
+void ResampleBlock(OSAA* const f[2], const double* v, int n, double* y)
+{
+  alignas(16) double w[2 * (kAAHist + kMaxEvals)];
+  alignas(16) double offsets[2 * kMaxEvals];
+  int calls[kMaxEvals];
+  V c[OSAA::kTaps];
+  const bool tapsSparse = LoadCoefficients(f, c);
+  V offset = Pair(f[0]->mOffset, f[1]->mOffset);
+  for (int done = 0; done < n;)
+  {
+    const int len = std::min(kMaxEvals, n - done);
+    LoadHistory(f, w);
+    for (int m = 0; m < len; ++m)
+    {
+      offset = Negate(offset);
+      St(w + 2 * (kAAHist + m), _mm_add_pd(Ld(v + 2 * (done + m)), offset));
+      St(offsets + 2 * m, offset);
+      calls[m] = m;
+    }
+    ResamplerOutputs(w, calls, len, c, tapsSparse && NonZero(offset) && AllFinite(w, kAAHist + len), offsets,
+                     y + 2 * done, nullptr);
+    StoreHistory(f, w, len);
+    done += len;
+  }
+  f[0]->mOffset = Left(offset);
+  f[1]->mOffset = Right(offset);
+}
 
 void SetUpPreampFilters(const PreampView& p, double fs)
 {

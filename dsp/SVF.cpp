@@ -6,6 +6,19 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
+// The corner as a fraction of the rate the filter is stepped at. At half the
+// rate tan() reaches its pole and beyond it turns negative, which makes the
+// filter unstable (the low-pass corner of 22 kHz passes that point below a
+// sample rate of 22 kHz). A corner at or above 0.4999 of the rate is held
+// there; below it the ratio is used as it stands. A NaN ratio is held too.
+constexpr double kMaxCornerRatio = 0.4999;
+
+double CornerRatio(double freqHz, double rate)
+{
+  const double ratio = freqHz / rate;
+  return ratio < kMaxCornerRatio ? ratio : kMaxCornerRatio;
+}
+
 // The part every set-up shares: damping k = 1/Q and the three step
 // coefficients for the warped cutoff g.
 double SetCoefficients(SVF& f, double g, double q)
@@ -21,7 +34,7 @@ void SetShelf(SVF& f, double freqHz, double q, double A, double rate)
 {
   f.A = A;
   f.sqrtA = std::sqrt(A);
-  const double g = std::tan((freqHz / rate) * kPi) / f.sqrtA;
+  const double g = std::tan(CornerRatio(freqHz, rate) * kPi) / f.sqrtA;
   const double k = SetCoefficients(f, g, q);
   f.m0 = 1.0;
   f.m1 = (f.A - 1.0) * k;
@@ -34,7 +47,7 @@ void SVF::SetHighPass(double freqHz, double q, double rate)
 {
   A = 1.0;
   sqrtA = 1.0;
-  const double g = std::tan((freqHz / rate) * kPi);
+  const double g = std::tan(CornerRatio(freqHz, rate) * kPi);
   const double k = SetCoefficients(*this, g, q);
   m0 = 1.0;
   m1 = -k;
@@ -45,7 +58,7 @@ void SVF::SetLowPass(double freqHz, double q, double rate)
 {
   A = 1.0;
   sqrtA = 1.0;
-  const double g = std::tan((freqHz / rate) * kPi);
+  const double g = std::tan(CornerRatio(freqHz, rate) * kPi);
   SetCoefficients(*this, g, q);
   m0 = 0.0;
   m1 = 0.0;

@@ -7,6 +7,7 @@
 
 #include "HostBundle.h"
 #include "HostCommand.h"
+#include "HostError.h"
 #include "HostInstance.h"
 #include "HostJson.h"
 #include "aax/AAX_CString.h"
@@ -73,6 +74,8 @@ std::vector<ParameterRow> ReadParameters(const std::shared_ptr<HostBundle>& bund
 {
   // The stereo component is the one a describe instance is made for; both
   // share the same parameters.
+  if (bundle->Effect().mComponents.empty())
+    throw HostError(bundle->Path() + ": the effect describes no component");
   const int channels = ComponentInputChannels(bundle->Effect().mComponents.back());
   HostInstance instance(bundle, channels, 48000.0);
   AAX_IEffectParameters* plugin = instance.Interface();
@@ -158,8 +161,13 @@ void PrintText(const HostBundle& bundle, const std::vector<ParameterRow>& parame
         for (const auto& property : proc.mProperties)
         {
           const char* name = AAX_PropertyName(property.mID);
-          std::printf("      %3d %-28s %s (%d)\n", static_cast<int>(property.mID), name ? name : "",
-                      Hex(static_cast<uint32_t>(property.mValue)).c_str(), property.mValue);
+          const bool code = property.mID == AAX_eProperty_ManufacturerID || property.mID == AAX_eProperty_ProductID ||
+                            property.mID == AAX_eProperty_PlugInID_Native ||
+                            property.mID == AAX_eProperty_PlugInID_AudioSuite;
+          const std::string shown = code ? "'" + FourCCText(static_cast<uint32_t>(property.mValue)) + "'"
+                                         : std::to_string(property.mValue);
+          std::printf("      %3d %-28s %s (%s)\n", static_cast<int>(property.mID), name ? name : "",
+                      Hex(static_cast<uint32_t>(property.mValue)).c_str(), shown.c_str());
         }
       }
     }

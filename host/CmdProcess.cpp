@@ -66,11 +66,14 @@ public:
                  done, mTotal);
     std::fflush(stderr);
   }
-  ~Progress()
+  // Clears the line, before anything else is printed.
+  void Finish()
   {
     if (mActive)
       std::fprintf(stderr, "\r\033[K");
+    mActive = false;
   }
+  ~Progress() { Finish(); }
 
 private:
   bool mActive;
@@ -161,6 +164,7 @@ int RunProcess(const ProcessOptions& o)
     pos = end;
     progress.Update(pos);
   }
+  progress.Finish();
   for (; next < events.size(); ++next)
     std::fprintf(stderr, "velmora-host: note: automation line %d (frame %lld) lies after the last frame and was not applied\n",
                  events[next].line, static_cast<long long>(events[next].frame));
@@ -195,7 +199,8 @@ CommandRegistration reg{
     sub.add_option("--rate", o->rate, "Sample rate in Hz the plug-in runs at (default: the input's, 48000 for the demo)");
     sub.add_option("--block", o->block, "Host block size in frames (default 512)");
     sub.add_option("--set", o->sets, "NAME=VALUE: a parameter by name (any case, _ for a blank) in its units "
-                                     "or one of its display texts; repeatable");
+                                     "or one of its display texts; repeatable")
+      ->allow_extra_args(false);
     sub.add_option("--automation", o->automation, "File of lines FRAME NAME VALUE; each change applies from that frame "
                                                    "(NAME HOST_BYPASS, value 0 or 1, switches the host bypass)");
     sub.add_flag("--host-bypass", o->hostBypass, "Bypass the effect as the host does (input delayed by the latency)");

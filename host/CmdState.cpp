@@ -83,7 +83,7 @@ CommandRegistration reg{"state", "Show the plug-in's saved state; restore, chang
                           auto o = std::make_shared<StateOptions>();
                           sub.add_option("bundle", o->bundle, "Plug-in bundle (NAME.aaxplugin)")->required();
                           sub.add_option("--load", o->load, "Restore this state file first");
-                          sub.add_option("--set", o->sets, "NAME=VALUE, after the restore; repeatable");
+                          sub.add_option("--set", o->sets, "NAME=VALUE, after the restore; repeatable")->allow_extra_args(false);
                           sub.add_option("--save", o->save, "Write the resulting state to this file");
                           return [o] { return RunState(*o); };
                         }};

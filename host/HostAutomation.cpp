@@ -1,5 +1,7 @@
 #include "HostAutomation.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -93,6 +95,9 @@ void ApplyAutomationEvent(HostInstance& instance, const AutomationEvent& event)
 
 std::vector<AutomationEvent> ReadAutomationFile(const HostInstance& instance, const std::string& path)
 {
+  struct stat st{};
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    throw HostError("cannot read automation file " + path + ": no such file");
   std::ifstream in(path, std::ios::binary);
   if (!in)
     throw HostError("cannot read automation file " + path);

@@ -128,44 +128,44 @@ std::atomic<RwLockProc> sWrLock{nullptr};
 
 #define VHOST_EXPORT extern "C" __attribute__((visibility("default")))
 
-VHOST_EXPORT void* malloc(size_t size)
+VHOST_EXPORT void* malloc(size_t size) noexcept
 {
   Count(vhost::sAllocations);
   return __libc_malloc(size);
 }
 
-VHOST_EXPORT void free(void* ptr)
+VHOST_EXPORT void free(void* ptr) noexcept
 {
   if (ptr)
     Count(vhost::sFrees);
   __libc_free(ptr);
 }
 
-VHOST_EXPORT void* calloc(size_t count, size_t size)
+VHOST_EXPORT void* calloc(size_t count, size_t size) noexcept
 {
   Count(vhost::sAllocations);
   return __libc_calloc(count, size);
 }
 
-VHOST_EXPORT void* realloc(void* ptr, size_t size)
+VHOST_EXPORT void* realloc(void* ptr, size_t size) noexcept
 {
   Count(vhost::sAllocations);
   return __libc_realloc(ptr, size);
 }
 
-VHOST_EXPORT void* memalign(size_t alignment, size_t size)
+VHOST_EXPORT void* memalign(size_t alignment, size_t size) noexcept
 {
   Count(vhost::sAllocations);
   return __libc_memalign(alignment, size);
 }
 
-VHOST_EXPORT void* aligned_alloc(size_t alignment, size_t size)
+VHOST_EXPORT void* aligned_alloc(size_t alignment, size_t size) noexcept
 {
   Count(vhost::sAllocations);
   return __libc_memalign(alignment, size);
 }
 
-VHOST_EXPORT int posix_memalign(void** out, size_t alignment, size_t size)
+VHOST_EXPORT int posix_memalign(void** out, size_t alignment, size_t size) noexcept
 {
   Count(vhost::sAllocations);
   if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0)
@@ -177,25 +177,25 @@ VHOST_EXPORT int posix_memalign(void** out, size_t alignment, size_t size)
   return 0;
 }
 
-VHOST_EXPORT int pthread_mutex_lock(pthread_mutex_t* mutex)
+VHOST_EXPORT int pthread_mutex_lock(pthread_mutex_t* mutex) noexcept
 {
   Count(vhost::sLocks);
   return NextSymbol(sMutexLock, "pthread_mutex_lock")(mutex);
 }
 
-VHOST_EXPORT int pthread_mutex_trylock(pthread_mutex_t* mutex)
+VHOST_EXPORT int pthread_mutex_trylock(pthread_mutex_t* mutex) noexcept
 {
   Count(vhost::sLocks);
   return NextSymbol(sMutexTryLock, "pthread_mutex_trylock")(mutex);
 }
 
-VHOST_EXPORT int pthread_rwlock_rdlock(pthread_rwlock_t* lock)
+VHOST_EXPORT int pthread_rwlock_rdlock(pthread_rwlock_t* lock) noexcept
 {
   Count(vhost::sLocks);
   return NextSymbol(sRdLock, "pthread_rwlock_rdlock")(lock);
 }
 
-VHOST_EXPORT int pthread_rwlock_wrlock(pthread_rwlock_t* lock)
+VHOST_EXPORT int pthread_rwlock_wrlock(pthread_rwlock_t* lock) noexcept
 {
   Count(vhost::sLocks);
   return NextSymbol(sWrLock, "pthread_rwlock_wrlock")(lock);

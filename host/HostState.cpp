@@ -1,5 +1,6 @@
 #include "HostState.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -18,6 +19,11 @@ constexpr std::streamoff kLargestStateFile = 64 << 20;
 
 std::vector<uint8_t> ReadStateFile(const std::string& path)
 {
+  struct stat st{};
+  if (stat(path.c_str(), &st) != 0)
+    throw HostError("cannot read state file " + path + ": no such file");
+  if (!S_ISREG(st.st_mode))
+    throw HostError("cannot read state file " + path + ": not a file");
   std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in)
     throw HostError("cannot read state file " + path);

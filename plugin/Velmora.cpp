@@ -1,5 +1,6 @@
 #include "plugin/Velmora.h"
 
+#include "editor/VelmoraEditor.h"
 #include "plugin/VelmoraConfig.h"
 
 namespace {
@@ -65,7 +66,6 @@ Velmora::Velmora(const iplug::InstanceInfo& info)
   GetParam(kOversampling)->SetDisplayText(1, "Oversampling On");
 
   // The editor: the graphics factory, bound to this object, then the layout.
-  // The editor side fills them in.
-  mMakeGraphicsFunc = iplug::igraphics::MakeGraphicsFunc();
-  mLayoutFunc = iplug::igraphics::LayoutFunc();
+  mMakeGraphicsFunc = [this]() { return velmora::MakeEditorGraphics(*this); };
+  mLayoutFunc = velmora::LayoutEditor;
 }

@@ -160,7 +160,7 @@ AAX_Result AAX_CEffectParameters::UpdateParameterNormalizedRelative(AAX_CParamID
   if (!parameter)
     return AAX_ERROR_INVALID_PARAMETER_ID;
   const double target = std::clamp(parameter->GetNormalizedValue() + normalizedDelta, 0.0, 1.0);
-  return UpdateParameterNormalizedValue(parameterID, target, AAX_eUpdateSource_Unspecified);
+  return UpdateParameterNormalizedValue(parameterID, target, AAX_eUpdateSource_Unknown);
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterValueFromNormalized(AAX_CParamID parameterID, double normalizedValue,

@@ -14,6 +14,7 @@ namespace {
 // concurrent shut-down releases.
 std::recursive_mutex sServicesMutex;
 AAX_IACFHostServices* sServices = nullptr;
+int sStartups = 0;
 
 } // namespace
 
@@ -34,6 +35,22 @@ void AAX_CHostServices::Set(IACFUnknown* pUnkHost)
   }
   if (old)
     old->Release();
+}
+
+void AAX_CHostServices::Startup(IACFUnknown* pUnkHost)
+{
+  std::lock_guard<std::recursive_mutex> lock(sServicesMutex);
+  Set(pUnkHost);
+  ++sStartups;
+}
+
+void AAX_CHostServices::Shutdown()
+{
+  std::lock_guard<std::recursive_mutex> lock(sServicesMutex);
+  if (sStartups > 0 && --sStartups > 0)
+    return;
+  sStartups = 0;
+  Set(nullptr);
 }
 
 AAX_Result AAX_CHostServices::HandleAssertFailure(const char* inFile, int32_t inLine, const char* inNote,

@@ -10,9 +10,15 @@
 class AAX_CHostServices
 {
 public:
-  // Takes the host services from the host's object (ACFStartup); null or an
-  // object without them clears them. Holds one reference until replaced.
+  // Takes the host services from the host's object; null or an object
+  // without them clears them. Holds one reference until replaced.
   static void Set(IACFUnknown* pUnkHost);
+
+  // ACFStartup and ACFShutdown. A module loaded twice into one process is
+  // started twice; its services (the latest start-up's) stay until the last
+  // shut-down.
+  static void Startup(IACFUnknown* pUnkHost);
+  static void Shutdown();
 
   static AAX_Result HandleAssertFailure(const char* inFile, int32_t inLine, const char* inNote, int32_t inFlags);
   static AAX_Result Trace(int32_t inPriority, const char* inMessage);

@@ -41,7 +41,7 @@ ACFAPI ACFRESULT ACFStartup(IACFUnknown* pUnkHost)
 {
   try
   {
-    AAX_CHostServices::Set(pUnkHost);
+    AAX_CHostServices::Startup(pUnkHost);
     return ACF_OK;
   }
   catch (...)
@@ -54,7 +54,7 @@ ACFAPI ACFRESULT ACFShutdown(IACFUnknown*)
 {
   try
   {
-    AAX_CHostServices::Set(nullptr);
+    AAX_CHostServices::Shutdown();
     return ACF_OK;
   }
   catch (...)

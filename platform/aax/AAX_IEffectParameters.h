@@ -23,7 +23,7 @@ typedef int32_t AAX_CBoolean;
 // Where a parameter update comes from.
 enum AAX_EUpdateSource : int32_t
 {
-  AAX_eUpdateSource_Unspecified = 0,
+  AAX_eUpdateSource_Unknown = 0,
   AAX_eUpdateSource_Parameter = 1, // the host's controls or automation
   AAX_eUpdateSource_Chunk = 2,     // a restored chunk
   AAX_eUpdateSource_Delay = 3

@@ -154,3 +154,36 @@ void IBubbleControl::Draw(IGraphics& g)
 
 } // namespace igraphics
 } // namespace iplug
+
+#include "iplug/IPlugParameter.h"
+
+namespace iplug {
+namespace igraphics {
+
+namespace {
+
+void ShowBubble(IControl* caller, bool vertical, const IRECT& minimumContentBounds)
+{
+  const IParam* param = caller->GetParam(0);
+  IGraphics* g = caller->GetUI();
+  if (!param || !g)
+    return;
+  const IRECT bounds = caller->GetRECT();
+  WDL_String display;
+  param->GetDisplayWithLabel(display, true);
+  if (vertical)
+    g->ShowBubbleControl(caller, (bounds.L + bounds.R) * 0.5f, bounds.T, display.Get(), EDirection::Vertical,
+                         minimumContentBounds);
+  else
+    g->ShowBubbleControl(caller, bounds.R, (bounds.T + bounds.B) * 0.5f, display.Get(), EDirection::Horizontal,
+                         minimumContentBounds);
+}
+
+} // namespace
+
+void ShowBubbleVerticalActionFunc(IControl* pCaller) { ShowBubble(pCaller, true, IRECT(0.f, 0.f, 50.f, 30.f)); }
+
+void ShowBubbleHorizontalActionFunc(IControl* pCaller) { ShowBubble(pCaller, false, IRECT(0.f, 0.f, 50.f, 30.f)); }
+
+} // namespace igraphics
+} // namespace iplug

@@ -87,3 +87,15 @@ private:
 
 } // namespace igraphics
 } // namespace iplug
+
+namespace iplug {
+namespace igraphics {
+
+// The toolkit's bubble action functions: the value of the control's
+// parameter above the control (vertical) or right of it (horizontal), with a
+// content area of at least 50 x 30 points.
+void ShowBubbleVerticalActionFunc(IControl* pCaller);
+void ShowBubbleHorizontalActionFunc(IControl* pCaller);
+
+} // namespace igraphics
+} // namespace iplug

@@ -58,46 +58,8 @@ void IGEditorDelegate::SetLastSize(int width, int height, float scale)
   mLastScale.store(scale, std::memory_order_relaxed);
 }
 
-// ---------------------------------------------------------------------------
-// WINDOW SIDE, PLACEHOLDER. The editor side replaces everything from here to
-// the end of the file with its own file (the real graphics context): delete
-// this block in the same change that adds the definitions elsewhere.
-// Until then no context can exist, so every editor open fails quietly.
-// ---------------------------------------------------------------------------
-
-IGEditorDelegate::~IGEditorDelegate() = default;
-
-IGraphics* IGEditorDelegate::CreateGraphics()
-{
-  return mMakeGraphicsFunc ? mMakeGraphicsFunc() : nullptr;
-}
-
-void IGEditorDelegate::LayoutUI(IGraphics* pGraphics)
-{
-  if (mLayoutFunc)
-    mLayoutFunc(pGraphics);
-}
-
-void* IGEditorDelegate::OpenWindow(void*)
-{
-  return nullptr;
-}
-
-void IGEditorDelegate::CloseWindow() {}
-
-void IGEditorDelegate::GetUISize(int& width, int& height, float& scale) const
-{
-  width = GetLastWidth();
-  height = GetLastHeight();
-  scale = GetLastScale();
-}
-
-void IGEditorDelegate::ResizeUIFromState(int, int, float) {}
-
-void IGEditorDelegate::SendParameterValueFromDelegate(int paramIdx, double value, bool normalized)
-{
-  IEditorDelegate::SendParameterValueFromDelegate(paramIdx, value, normalized);
-}
+// The window side (creating, opening, closing and resizing the editor) is in
+// IGEditorDelegateWindow.cpp.
 
 } // namespace igraphics
 } // namespace iplug

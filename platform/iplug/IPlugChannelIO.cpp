@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -80,7 +81,11 @@ int IPlugProcessor::ParseChannelIOStr(const char* IOStr, WDL_PtrList<IOConfig>& 
     if (!ParseBuses(entry.substr(0, dash), ins) || !ParseBuses(entry.substr(dash + 1), outs))
       continue;
 
-    IOConfig* config = channelIOList.Add(new IOConfig);
+    // The list owns the configuration once added; until then the unique_ptr
+    // does, so a failing allocation inside Add leaks nothing.
+    auto owned = std::make_unique<IOConfig>();
+    IOConfig* config = channelIOList.Add(owned.get());
+    owned.release();
     for (int n : ins)
       config->AddBusInfo(kInput, n);
     for (int n : outs)

@@ -8,10 +8,13 @@ namespace iplug {
 
 namespace {
 
+// Cut to size - 1 characters; src may be the field itself.
 void CopyField(char* dst, const char* src, int size)
 {
-  std::strncpy(dst, src ? src : "", static_cast<size_t>(size - 1));
-  dst[size - 1] = '\0';
+  src = src ? src : "";
+  const size_t length = strnlen(src, static_cast<size_t>(size - 1));
+  std::memmove(dst, src, length);
+  dst[length] = '\0';
 }
 
 } // namespace

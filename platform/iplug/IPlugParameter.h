@@ -86,7 +86,6 @@ public:
 
   // Current value, in the parameter's own units.
   double Value() const { return mValue.load(std::memory_order_relaxed); }
-  bool Bool() const { return Value() >= 0.5; }
   int Int() const { return static_cast<int>(Value()); }
 
   // Stores value step-rounded and limited, in one atomic store. A NaN is

@@ -195,3 +195,38 @@ TEST(PreampFastPath, MatchesTheReferenceOnLongSteadyRuns)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PreampFastPath, MatchesTheReferenceOnceHugeInputOverflowsTheFilters)
+{
+  // Finite input is processed as it stands: values near the top of the
+  // double range overflow inside the chain and leave non-finite states,
+  // which then run through every sum; both paths must agree on that too.
+  for (bool oversampling : {false, true})
+  {
+    SCOPED_TRACE(oversampling);
+    Pair pair;
+    Settings s;
+    SetMode(s, 3); // input gain above 1
+    s.oversampleFactor = oversampling ? 2 : 0;
+    s.latencySamples = oversampling ? 80 : 16;
+    pair.Apply(s);
+    std::mt19937 rng(5);
+    ASSERT_TRUE(pair.Block(RandomInput(rng, 300), false));
+    Stereo huge(100);
+    for (size_t i = 0; i < huge.size(); ++i)
+    {
+      huge.ch[0][i] = (i % 2 ? -1.0 : 1.0) * 1.7e308;
+      huge.ch[1][i] = 1e300;
+    }
+    ASSERT_TRUE(pair.Block(huge, false));
+    for (int block = 0; block < 4; ++block)
+      ASSERT_TRUE(pair.Block(RandomInput(rng, 150), false)) << block;
+    // The right channel's states stayed finite; the left's did not.
+    EXPECT_TRUE(std::isfinite(pair.f.hpf[1]->ic1eq));
+    EXPECT_FALSE(std::isfinite(pair.f.hpf[0]->ic1eq));
+  }
+}
+
+} // namespace

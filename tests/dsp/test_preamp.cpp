@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "PreampTestSupport.h"
+#include "support/FakeHost.h"
 
 namespace {
 
@@ -65,6 +66,43 @@ TEST(PreampLatency, ReportedOnTheFirstBlockAndOnlyOnChange)
       EXPECT_EQ(plug.reports, s.reportsSoFar);
       EXPECT_EQ(plug.GetLatency(), s.reportsSoFar.empty() ? 0 : s.reportsSoFar.back());
     }
+  }
+}
+
+TEST(PreampLatency, TheHostHearsOfItThroughTheController)
+{
+  HostedInstance host(48000.0f);
+  ASSERT_EQ(host.InitResult(), AAX_SUCCESS);
+  std::vector<std::vector<float>> audio(2, std::vector<float>(64, 0.25f));
+  struct Step
+  {
+    int param;        // -1: none
+    double normalized;
+    int frames;
+    int reports;
+    int latency;
+  };
+  const Step steps[] = {
+    {-1, 0.0, 0, 1, 16},           // the first block, even an empty one
+    {-1, 0.0, 0, 1, 16},
+    {-1, 0.0, 64, 1, 16},
+    {kOversampling, 1.0, 64, 2, 80},
+    {kOversampling, 1.0, 64, 2, 80}, // the same value again
+    {kBypass, 0.0, 17, 3, 0},
+    {kOversampling, 0.0, 5, 3, 0},  // dry: oversampling does not change it
+    {kBypass, 1.0, 5, 4, 16},
+  };
+  int index = 0;
+  for (const Step& s : steps)
+  {
+    SCOPED_TRACE(index++);
+    if (s.param >= 0)
+    {
+      ASSERT_EQ(host.SetNormalized(s.param, s.normalized), AAX_SUCCESS);
+    }
+    host.Render(audio, s.frames);
+    EXPECT_EQ(host.Controller().LatencyReports(), s.reports);
+    EXPECT_EQ(host.Controller().Latency(), s.latency);
   }
 }
 

@@ -157,6 +157,33 @@ TEST(SVF, ShelfThenInverseShelfRestoresTheInput)
   }
 }
 
+TEST(SVF, CornerAtOrAboveHalfTheRateStaysStable)
+{
+  // 22 kHz low-pass stepped at twice 1234.5678 Hz, and corners right at and
+  // just below half the rate: the step stays bounded.
+  struct Case { Kind kind; double freq, rate; };
+  const Case cases[] = {
+    {Kind::LowPass, 22000.0, 2 * 1234.5678},
+    {Kind::LowPass, 24000.0, 48000.0},
+    {Kind::HighPass, 10.0, 2 * 4.0},
+    {Kind::LowShelf, 200.0, 300.0},
+    {Kind::InverseShelf, 200.0, 300.0},
+    {Kind::LowPass, 22000.0, 44010.0},
+  };
+  for (const Case& c : cases)
+  {
+    SVF f;
+    Configure(f, c.kind, c.freq, 0.807, 18.0, c.rate);
+    EXPECT_GT(f.a2, 0.0);
+    std::mt19937 rng(1);
+    std::uniform_real_distribution<double> dist(-1.0, 1.0);
+    double worst = 0.0;
+    for (int n = 0; n < 20000; ++n)
+      worst = std::max(worst, std::abs(f.process(dist(rng))));
+    EXPECT_LT(worst, 100.0) << c.freq << " Hz at " << c.rate;
+  }
+}
+
 TEST(SVF, Gains)
 {
   struct Case

@@ -117,6 +117,13 @@ TEST(Creation, LastReleaseReturnsEveryAllocation)
     std::vector<std::vector<float>> audio(2, std::vector<float>(64, 0.0f));
     host.Render(audio, 64);
     EXPECT_GT(gLive.load(), 0);
+
+    // An earlier release leaves the object alive and usable.
+    host->AddRef();
+    EXPECT_EQ(host->Release(), 1u);
+    int32_t count = 0;
+    EXPECT_EQ(host->GetNumberOfParameters(&count), AAX_SUCCESS);
+    EXPECT_EQ(count, 10);
   }
   EXPECT_EQ(gLive.load(), 0);
 }
@@ -138,6 +145,27 @@ TEST(Creation, FailingConstructionLeavesNothingAndTheLockFree)
     }
     EXPECT_TRUE(CreationOnAnotherThreadSucceeds());
   }
+}
+
+// The audio thread's calls and the parameter hook allocate nothing, also
+// when the latency changes, the block grows or the host bypasses.
+TEST(Creation, RenderingAndParameterChangesDoNotAllocate)
+{
+  velmora::test::HostedInstance host;
+  std::vector<std::vector<float>> audio(2, std::vector<float>(4096, 0.1f));
+  host.Render(audio, 256); // first block: latency report
+  Watch watch;
+  for (int i = 0; i < 8; ++i)
+  {
+    host->UpdateParameterNormalizedValue("9", i % 2, AAX_eUpdateSource_Parameter); // oversampling: new latency
+    host->UpdateParameterNormalizedValue("4", (i / 2) % 2, AAX_eUpdateSource_Parameter);
+    host->UpdateParameterNormalizedValue("1", 0.1 * i, AAX_eUpdateSource_Parameter);
+    host->UpdateParameterNormalizedValue("3", 0.3 * i, AAX_eUpdateSource_Parameter);
+    host->UpdateParameterNormalizedValue("MasterBypass", i == 5, AAX_eUpdateSource_Parameter);
+    host.Render(audio, 256 + 512 * i); // longer blocks: block size raised, reset
+  }
+  watch.Stop();
+  EXPECT_EQ(gCount.load(), 0);
 }
 
 // Each construction's allocations form one run in the log: the second

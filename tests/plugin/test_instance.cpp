@@ -44,6 +44,7 @@ TEST(Instance, ConstructedStateBeforeTheHostInitialises)
   EXPECT_EQ(plug.GetLastWidth(), 0);
   EXPECT_EQ(plug.GetLastHeight(), 0);
   EXPECT_EQ(plug.GetLastScale(), 0.0f);
+  EXPECT_TRUE(VelmoraTestAccess::HasEditorFactories(plug));
 
   // No host parameters before the host's initialisation.
   int32_t count = -1;

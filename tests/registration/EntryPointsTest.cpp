@@ -106,6 +106,20 @@ TEST_F(EntryPoints, AssertionReportsGoToTheServicesGivenAtStartup)
   EXPECT_EQ(services.asserts.size(), 1u);
 }
 
+TEST_F(EntryPoints, ServicesStayUntilTheLastShutdown)
+{
+  // The module started a second time, as when a host loads it twice.
+  ASSERT_EQ(ACFStartup(&services), ACF_OK);
+  ACFShutdown(nullptr);
+  AAX_CHostServices::HandleAssertFailure("file", 1, "still here", 1);
+  EXPECT_THAT(services.asserts, ElementsAre("file:1:still here:1"));
+  ACFShutdown(nullptr);
+  AAX_CHostServices::HandleAssertFailure("file", 2, "gone", 1);
+  EXPECT_EQ(services.asserts.size(), 1u);
+  EXPECT_EQ(services.refs, 1);
+  ASSERT_EQ(ACFStartup(&services), ACF_OK); // for TearDown
+}
+
 TEST_F(EntryPoints, TheOtherEntryPoints)
 {
   acfUInt64 version = 0;
@@ -134,8 +148,8 @@ TEST(BundleCollection, RefusesWhatItCannotRecord)
 
   AAX_IComponentDescriptor* component = descriptor->NewComponentDescriptor();
   regtest::RecordingPropertyMap foreignMap(log, faults);
-  EXPECT_EQ(component->AddProcessProc_Native(reinterpret_cast<AAX_CProcessProc>(&ACFCanUnloadNow), &foreignMap),
-            AAX_ERROR_NULL_OBJECT);
+  const AAX_CProcessProc render = [](void* const[], const void*) {};
+  EXPECT_EQ(component->AddProcessProc_Native(render, &foreignMap), AAX_ERROR_NULL_OBJECT);
   EXPECT_EQ(component->AddProcessProc_Native(nullptr, nullptr), AAX_ERROR_NULL_OBJECT);
   regtest::RecordingComponent foreignComponent(log, faults);
   EXPECT_EQ(descriptor->AddComponent(&foreignComponent), AAX_ERROR_NULL_COMPONENT);

@@ -20,9 +20,13 @@ using CallLog = std::vector<std::string>;
 // Makes the n-th call (1-based) of an operation return a result or throw.
 struct Fault
 {
+  Fault(std::string op, int call, AAX_Result r, std::function<void()> raiser = {})
+    : operation(std::move(op)), onCall(call), result(r), raise(std::move(raiser))
+  {
+  }
   std::string operation;
-  int onCall = 1;
-  AAX_Result result = AAX_SUCCESS;
+  int onCall;
+  AAX_Result result;
   std::function<void()> raise; // when set, called instead of returning result
 };
 
@@ -51,9 +55,13 @@ private:
 
 struct RecordedNode
 {
+  explicit RecordedNode(std::string k, std::string n = {}, uint32_t format = 0)
+    : kind(std::move(k)), name(std::move(n)), stemFormat(format)
+  {
+  }
   std::string kind;
   std::string name;
-  uint32_t stemFormat = 0;
+  uint32_t stemFormat;
   int32_t midiType = -1;
   uint32_t mask = 0;
   uint32_t meters = 0;
@@ -98,23 +106,23 @@ public:
   RecordingComponent(CallLog& log, Faults& faults) : mLog(log), mFaults(faults) {}
 
   AAX_Result Clear() override { return Note("Clear"); }
-  AAX_Result AddAudioIn(AAX_CFieldIndex) override { return AddNode("AudioIn", {"AudioIn"}); }
-  AAX_Result AddAudioOut(AAX_CFieldIndex) override { return AddNode("AudioOut", {"AudioOut"}); }
-  AAX_Result AddAudioBufferLength(AAX_CFieldIndex) override { return AddNode("AudioBufferLength", {"AudioBufferLength"}); }
-  AAX_Result AddSideChainIn(AAX_CFieldIndex) override { return AddNode("SideChainIn", {"SideChainIn"}); }
+  AAX_Result AddAudioIn(AAX_CFieldIndex) override { return AddNode("AudioIn", RecordedNode("AudioIn")); }
+  AAX_Result AddAudioOut(AAX_CFieldIndex) override { return AddNode("AudioOut", RecordedNode("AudioOut")); }
+  AAX_Result AddAudioBufferLength(AAX_CFieldIndex) override { return AddNode("AudioBufferLength", RecordedNode("AudioBufferLength")); }
+  AAX_Result AddSideChainIn(AAX_CFieldIndex) override { return AddNode("SideChainIn", RecordedNode("SideChainIn")); }
   AAX_Result AddAuxOutputStem(AAX_CFieldIndex, int32_t format, const char* name) override
   {
-    return AddNode("AuxOutputStem", {"AuxOutputStem", name, static_cast<uint32_t>(format)});
+    return AddNode("AuxOutputStem", RecordedNode("AuxOutputStem", name, static_cast<uint32_t>(format)));
   }
   AAX_Result AddMeters(AAX_CFieldIndex, const AAX_CTypeID*, uint32_t count) override
   {
-    RecordedNode node{"Meters"};
+    RecordedNode node("Meters");
     node.meters = count;
     return AddNode("Meters", node);
   }
   AAX_Result AddMIDINode(AAX_CFieldIndex, AAX_EMIDINodeType type, const char* name, uint32_t mask) override
   {
-    RecordedNode node{"MIDINode", name};
+    RecordedNode node("MIDINode", name);
     node.midiType = type;
     node.mask = mask;
     return AddNode("MIDINode", node);

@@ -1,0 +1,558 @@
+// velmora-host editor BUNDLE [--window] [--snapshot FILE.png] [--scale S]
+//   [--screen-scale 1|2] [--load-state FILE] [--save-state FILE]
+//   [--set NAME=VALUE ...] [--gesture G ...]
+//
+// Opens the plug-in's editor the way a host does: through the effect's
+// editor factory, in a view container. With --window the editor is shown in
+// an X11 window until that window is closed; otherwise it runs off screen,
+// the gestures (in editor points) are sent to it as mouse input, and
+// --snapshot renders the panel as it then looks. Afterwards every
+// parameter's value is printed.
+//
+// Gestures: "click X,Y", "dblclick X,Y", "rclick X,Y", "drag X,Y DX,DY [shift]",
+// "wheel X,Y D [shift]", "resize X,Y" (drag the corner handle to that point of
+// the view, in screen points) and "wait MS".
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <vector>
+
+#include "HostBundle.h"
+#include "HostCommand.h"
+#include "HostError.h"
+#include "HostInstance.h"
+#include "HostParams.h"
+#include "HostState.h"
+#include "aax/AAX_IEffectGUI.h"
+#include "aax/AAX_IViewContainer.h"
+#include "igraphics/IGraphicsOffscreen.h"
+
+// Last: Xlib's macros (Success, None, Status) must not reach the headers above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace vhost {
+namespace {
+
+constexpr int kEditorWidth = 1043;  // the design size of the panel
+constexpr int kEditorHeight = 243;
+constexpr int kTickMs = 5;          // main-loop period
+constexpr const char* kResourceFiles[] = {"BG.png", "BKNOB.png", "SKNOB.png", "BUTTON.png", "OS.png",
+                                          "Roboto-Regular.ttf"};
+
+struct EditorOptions
+{
+  std::string bundle;
+  bool window = false;
+  std::string snapshot;
+  double scale = 0.0;
+  int screenScale = 1;
+  std::string loadState;
+  std::string saveState;
+  std::vector<std::string> sets;
+  std::vector<std::string> gestures;
+};
+
+// --- gestures -------------------------------------------------------------------
+
+struct Gesture
+{
+  enum EKind
+  {
+    kClick,
+    kDblClick,
+    kRClick,
+    kDrag,
+    kWheel,
+    kResize,
+    kWait
+  };
+  EKind kind;
+  float x = 0.f, y = 0.f, dx = 0.f, dy = 0.f;
+  double amount = 0.0;
+  bool shift = false;
+  std::string text;
+};
+
+bool ParsePair(const std::string& token, float& a, float& b)
+{
+  const size_t comma = token.find(',');
+  if (comma == std::string::npos)
+    return false;
+  char* end = nullptr;
+  const std::string first = token.substr(0, comma), second = token.substr(comma + 1);
+  a = std::strtof(first.c_str(), &end);
+  if (first.empty() || *end || !std::isfinite(a))
+    return false;
+  b = std::strtof(second.c_str(), &end);
+  return !second.empty() && !*end && std::isfinite(b);
+}
+
+Gesture ParseGesture(const std::string& text)
+{
+  std::istringstream in(text);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;)
+    words.push_back(w);
+  auto fail = [&](const char* why) -> Gesture {
+    throw HostError("bad gesture '" + text + "': " + why +
+                    " (use click X,Y | dblclick X,Y | rclick X,Y | drag X,Y DX,DY [shift] | wheel X,Y D [shift] |"
+                    " resize X,Y | wait MS)");
+  };
+  if (words.empty())
+    return fail("empty");
+  Gesture g;
+  g.text = text;
+  const std::string& verb = words[0];
+  const bool shift = words.size() >= 1 && words.back() == "shift";
+  if (verb == "click" || verb == "dblclick" || verb == "rclick" || verb == "resize")
+  {
+    if (words.size() != 2 || !ParsePair(words[1], g.x, g.y))
+      return fail("expected one point X,Y");
+    g.kind = verb == "click" ? Gesture::kClick
+             : verb == "dblclick" ? Gesture::kDblClick
+             : verb == "rclick" ? Gesture::kRClick
+                                : Gesture::kResize;
+  }
+  else if (verb == "drag")
+  {
+    if (words.size() != (shift ? 4u : 3u) || !ParsePair(words[1], g.x, g.y) || !ParsePair(words[2], g.dx, g.dy))
+      return fail("expected X,Y DX,DY [shift]");
+    g.kind = Gesture::kDrag;
+    g.shift = shift;
+  }
+  else if (verb == "wheel")
+  {
+    char* end = nullptr;
+    if (words.size() != (shift ? 4u : 3u) || !ParsePair(words[1], g.x, g.y))
+      return fail("expected X,Y D [shift]");
+    g.amount = std::strtod(words[2].c_str(), &end);
+    if (*end || !std::isfinite(g.amount))
+      return fail("the wheel amount is not a number");
+    g.kind = Gesture::kWheel;
+    g.shift = shift;
+  }
+  else if (verb == "wait")
+  {
+    char* end = nullptr;
+    if (words.size() != 2)
+      return fail("expected MS");
+    g.amount = std::strtod(words[1].c_str(), &end);
+    if (*end || !std::isfinite(g.amount) || g.amount < 0.0 || g.amount > 600000.0)
+      return fail("expected a wait of 0 to 600000 ms");
+    g.kind = Gesture::kWait;
+  }
+  else
+    return fail("unknown gesture");
+  return g;
+}
+
+// --- the host's side of the editor window -----------------------------------------------
+
+class HostViewContainer final : public AAX_IViewContainer
+{
+public:
+  HostViewContainer(int32_t type, void* ptr) : mType(type), mPtr(ptr) {}
+  int32_t GetType() override { return mType; }
+  void* GetPtr() override { return mPtr; }
+  AAX_Result GetModifiers(uint32_t* outModifiers) override
+  {
+    if (outModifiers)
+      *outModifiers = 0;
+    return AAX_SUCCESS;
+  }
+  AAX_Result SetViewSize(AAX_Point& size) override
+  {
+    mWidth = static_cast<int>(std::lround(size.horz));
+    mHeight = static_cast<int>(std::lround(size.vert));
+    ++mResizes;
+    return AAX_SUCCESS;
+  }
+  // This host keeps no controls of its own on parameters: every press goes to the editor.
+  AAX_Result HandleParameterMouseDown(AAX_CParamID, uint32_t) override { return AAX_ERROR_UNIMPLEMENTED; }
+  AAX_Result HandleParameterMouseDrag(AAX_CParamID, uint32_t) override { return AAX_ERROR_UNIMPLEMENTED; }
+  AAX_Result HandleParameterMouseUp(AAX_CParamID, uint32_t) override { return AAX_ERROR_UNIMPLEMENTED; }
+
+  int Width() const { return mWidth; }
+  int Height() const { return mHeight; }
+  int Resizes() const { return mResizes; }
+
+private:
+  int32_t mType;
+  void* mPtr;
+  int mWidth = 0;
+  int mHeight = 0;
+  int mResizes = 0;
+};
+
+// The editor object from the effect's slot-1 factory, initialised with the instance.
+class HostEditor
+{
+public:
+  explicit HostEditor(HostInstance& instance)
+  {
+    auto create = reinterpret_cast<AAX_CreateEffectGUIProc>(instance.Bundle().EffectGUIFactory());
+    if (!create)
+      throw HostError("the plug-in registers no editor");
+    mGUI = create();
+    if (!mGUI)
+      throw HostError("the plug-in's editor factory gave no editor");
+    mGUI->AddRef();
+    if (mGUI->Initialize(instance.Interface()) != AAX_SUCCESS)
+    {
+      mGUI->Release();
+      throw HostError("the plug-in's editor did not initialise");
+    }
+  }
+  ~HostEditor()
+  {
+    mGUI->SetViewContainer(nullptr);
+    mGUI->Uninitialize();
+    mGUI->Release();
+  }
+  HostEditor(const HostEditor&) = delete;
+  HostEditor& operator=(const HostEditor&) = delete;
+
+  AAX_IEffectGUI* GUI() const { return mGUI; }
+  void Open(AAX_IViewContainer* container)
+  {
+    mGUI->SetViewContainer(container);
+    AAX_Point size;
+    mGUI->GetViewSize(&size);
+    if (size.horz <= 0.f || size.vert <= 0.f)
+      throw HostError("the plug-in's editor could not open (no OpenGL drawing surface)");
+  }
+  void Close() { mGUI->SetViewContainer(nullptr); }
+  // The host's main loop for a while: the editor's timers run.
+  void RunFor(double ms)
+  {
+    using clock = std::chrono::steady_clock;
+    const auto end = clock::now() + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double, std::milli>(ms));
+    do
+    {
+      mGUI->TimerWakeup();
+      const auto left = end - clock::now();
+      if (left <= clock::duration::zero())
+        break;
+      const clock::duration tick = std::chrono::milliseconds(kTickMs);
+      std::this_thread::sleep_for(std::min(left, tick));
+    } while (true);
+    mGUI->TimerWakeup();
+  }
+
+private:
+  AAX_IEffectGUI* mGUI = nullptr;
+};
+
+// --- checks before anything opens --------------------------------------------------------
+
+bool IsFile(const std::string& path)
+{
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The editor's files must be in the bundle's resources folder or in the
+// shared location the plug-in also looks in.
+void RequireResources(const HostBundle& bundle)
+{
+  const std::string resources = bundle.Path() + "/Contents/Resources";
+  std::string music;
+  if (const char* xdg = std::getenv("XDG_MUSIC_DIR"); xdg && *xdg)
+    music = xdg;
+  else if (const char* home = std::getenv("HOME"))
+    music = std::string(home) + "/Music";
+  const std::string shared = music + "/Velmora/Resources";
+  std::string missing;
+  for (const char* file : kResourceFiles)
+    if (!IsFile(resources + "/" + file) && !IsFile(shared + "/" + file))
+      missing += (missing.empty() ? "" : ", ") + std::string(file);
+  if (!missing.empty())
+    throw HostError("editor resources missing from " + resources + ": " + missing);
+}
+
+void PrintParameters(const HostInstance& instance)
+{
+  for (const HostParameter& parameter : instance.Parameters())
+  {
+    const double value = instance.Value(parameter);
+    const std::string text = DisplayTextFor(parameter, value);
+    std::printf("%-14s value %-10g normalised %-10.6g shown as \"%s\"%s%s\n", parameter.name.c_str(), value,
+                instance.Normalized(parameter), instance.HostDisplay(parameter).c_str(),
+                text.empty() ? "" : ", in the editor ", text.empty() ? "" : ("\"" + text + "\"").c_str());
+  }
+}
+
+// --- off screen -------------------------------------------------------------------------
+
+void RunGesture(HostEditor& editor, iplug::igraphics::IOffscreenWindow& view, const Gesture& g)
+{
+  const float s = view.GetDrawScale();
+  const uint32_t mods = g.shift ? AAX_eModifiers_Shift : AAX_eModifiers_None;
+  const float x = g.x * s, y = g.y * s;
+  switch (g.kind)
+  {
+    case Gesture::kClick:
+      view.MouseMove(x, y, 0);
+      view.MouseDown(x, y, 0);
+      view.MouseUp(x, y, 0);
+      break;
+    case Gesture::kDblClick:
+      view.MouseMove(x, y, 0);
+      view.MouseDown(x, y, 0);
+      view.MouseUp(x, y, 0);
+      view.MouseDblClick(x, y, 0);
+      view.MouseUp(x, y, 0);
+      break;
+    case Gesture::kRClick:
+      view.MouseMove(x, y, 0);
+      view.MouseDown(x, y, AAX_eModifiers_SecondaryButton);
+      view.MouseUp(x, y, AAX_eModifiers_SecondaryButton);
+      break;
+    case Gesture::kDrag:
+    {
+      view.MouseMove(x, y, mods);
+      view.MouseDown(x, y, mods);
+      const float tx = (g.x + g.dx) * s, ty = (g.y + g.dy) * s;
+      view.MouseDrag(tx, ty, mods);
+      editor.RunFor(0);
+      view.MouseUp(tx, ty, mods);
+      break;
+    }
+    case Gesture::kWheel:
+      view.MouseMove(x, y, mods);
+      view.MouseWheel(x, y, static_cast<float>(g.amount), mods);
+      break;
+    case Gesture::kResize:
+    {
+      // The handle's middle: 20 screen points square in the bottom-right corner.
+      const float hx = static_cast<float>(view.GetViewWidth()) - 10.f;
+      const float hy = static_cast<float>(view.GetViewHeight()) - 10.f;
+      view.MouseMove(hx, hy, 0);
+      view.MouseDown(hx, hy, 0);
+      view.MouseDrag(g.x, g.y, 0);
+      view.MouseUp(g.x, g.y, 0);
+      break;
+    }
+    case Gesture::kWait:
+      editor.RunFor(g.amount);
+      break;
+  }
+  editor.RunFor(0);
+}
+
+void WriteSnapshot(iplug::igraphics::IOffscreenWindow& view, const std::string& path)
+{
+  const std::string temp = path + ".part-" + std::to_string(getpid());
+  char error[512] = {0};
+  if (!view.WriteSnapshot(temp.c_str(), error, sizeof error))
+  {
+    std::remove(temp.c_str());
+    throw HostError("cannot write snapshot " + path + (error[0] ? std::string(": ") + error : std::string()));
+  }
+  if (std::rename(temp.c_str(), path.c_str()) != 0)
+  {
+    std::remove(temp.c_str());
+    throw HostError("cannot write snapshot " + path);
+  }
+}
+
+void RunOffscreen(HostEditor& editor, const EditorOptions& o, const std::vector<Gesture>& gestures)
+{
+  iplug::igraphics::IOffscreenParent parent;
+  parent.screenScale = static_cast<float>(o.screenScale);
+  HostViewContainer container(AAX_eViewContainer_Type_Offscreen, &parent);
+  editor.Open(&container);
+  if (!parent.window)
+    throw HostError("the plug-in's editor gave the host no off-screen view");
+  editor.RunFor(0);
+  for (const Gesture& g : gestures)
+    RunGesture(editor, *parent.window, g);
+  if (!o.snapshot.empty())
+    WriteSnapshot(*parent.window, o.snapshot);
+  std::printf("editor: %d x %d screen points, scale %g\n", parent.window->GetViewWidth(),
+              parent.window->GetViewHeight(), static_cast<double>(parent.window->GetDrawScale()));
+  if (!o.snapshot.empty())
+    std::printf("snapshot: %s\n", o.snapshot.c_str());
+  editor.Close();
+}
+
+// --- in a window ---------------------------------------------------------------------
+
+std::atomic<bool> gStop{false};
+extern "C" void OnStopSignal(int) { gStop.store(true); }
+
+void RunWindow(HostEditor& editor)
+{
+  Display* display = XOpenDisplay(nullptr);
+  if (!display)
+  {
+    const char* name = std::getenv("DISPLAY");
+    throw HostError(std::string("cannot open the X display") +
+                    (name && *name ? std::string(" '") + name + "'" : std::string(" (DISPLAY is not set)")) +
+                    " for --window");
+  }
+  const int screen = DefaultScreen(display);
+  XSetWindowAttributes attribs;
+  std::memset(&attribs, 0, sizeof attribs);
+  attribs.event_mask = StructureNotifyMask;
+  attribs.background_pixel = BlackPixel(display, screen);
+  Window top = XCreateWindow(display, RootWindow(display, screen), 0, 0, kEditorWidth, kEditorHeight, 0,
+                             CopyFromParent, InputOutput, CopyFromParent, CWEventMask | CWBackPixel, &attribs);
+  XStoreName(display, top, "Velmora");
+  Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+  XSetWMProtocols(display, top, &deleteWindow, 1);
+  XMapWindow(display, top);
+  XSync(display, False);
+
+  HostViewContainer container(AAX_eViewContainer_Type_XWindow, reinterpret_cast<void*>(static_cast<uintptr_t>(top)));
+  try
+  {
+    editor.Open(&container);
+  }
+  catch (...)
+  {
+    XDestroyWindow(display, top);
+    XCloseDisplay(display);
+    throw;
+  }
+  std::printf("editor window 0x%lx open; close it to finish\n", static_cast<unsigned long>(top));
+  std::fflush(stdout);
+
+  auto previousInt = std::signal(SIGINT, OnStopSignal);
+  auto previousTerm = std::signal(SIGTERM, OnStopSignal);
+  int resizesSeen = -1;
+  bool open = true;
+  while (open && !gStop.load())
+  {
+    if (container.Resizes() != resizesSeen)
+    {
+      resizesSeen = container.Resizes();
+      XResizeWindow(display, top, static_cast<unsigned>(std::max(1, container.Width())),
+                    static_cast<unsigned>(std::max(1, container.Height())));
+      XFlush(display);
+    }
+    while (XPending(display))
+    {
+      XEvent e;
+      XNextEvent(display, &e);
+      if (e.type == DestroyNotify && e.xdestroywindow.window == top)
+        open = false;
+      else if (e.type == ClientMessage && static_cast<Atom>(e.xclient.data.l[0]) == deleteWindow)
+        open = false;
+    }
+    editor.RunFor(kTickMs);
+  }
+  std::signal(SIGINT, previousInt);
+  std::signal(SIGTERM, previousTerm);
+  editor.Close();
+  if (open)
+    XDestroyWindow(display, top);
+  XCloseDisplay(display);
+}
+
+// --- the command ---------------------------------------------------------------------
+
+int RunEditor(const EditorOptions& o)
+{
+  if (o.screenScale != 1 && o.screenScale != 2)
+    throw HostError("--screen-scale must be 1 or 2, not " + std::to_string(o.screenScale));
+  if (o.scale != 0.0 && !(std::isfinite(o.scale) && o.scale > 0.0))
+    throw HostError("--scale must be a positive number");
+  if (o.window && (!o.snapshot.empty() || !o.gestures.empty()))
+    throw HostError("--window shows the editor to a user; --snapshot and --gesture run off screen only");
+  std::vector<Gesture> gestures;
+  for (const auto& text : o.gestures)
+    gestures.push_back(ParseGesture(text));
+  if (!o.snapshot.empty())
+    RequireWritableLocation(o.snapshot, "snapshot");
+  if (!o.saveState.empty())
+    RequireWritableLocation(o.saveState, "state file");
+  if (o.window && !std::getenv("DISPLAY"))
+    throw HostError("cannot open the X display for --window: DISPLAY is not set");
+
+  auto bundle = HostBundle::Load(o.bundle);
+  RequireResources(*bundle);
+  std::vector<uint8_t> restoreData;
+  if (!o.loadState.empty())
+    restoreData = ReadStateFile(o.loadState);
+
+  HostInstance instance(bundle, 2, 48000.0);
+  if (!o.loadState.empty())
+    instance.LoadState(restoreData);
+  for (const auto& assignment : o.sets)
+  {
+    const ParameterSetting setting = ParseAssignment(instance, assignment);
+    instance.SetNormalized(*setting.parameter, setting.normalized);
+  }
+  if (o.scale != 0.0)
+  {
+    // The editor opens at the size and scale the saved state remembers.
+    std::vector<uint8_t> state = instance.SaveState();
+    if (state.size() >= 12)
+    {
+      int32_t width = 0, height = 0;
+      std::memcpy(&width, state.data(), 4);
+      std::memcpy(&height, state.data() + 4, 4);
+      if (width == 0 || height == 0)
+      {
+        width = kEditorWidth;
+        height = kEditorHeight;
+      }
+      const float scale = static_cast<float>(o.scale);
+      std::memcpy(state.data(), &width, 4);
+      std::memcpy(state.data() + 4, &height, 4);
+      std::memcpy(state.data() + 8, &scale, 4);
+      instance.LoadState(state);
+    }
+  }
+
+  {
+    HostEditor editor(instance);
+    if (o.window)
+      RunWindow(editor);
+    else
+      RunOffscreen(editor, o, gestures);
+  }
+  PrintParameters(instance);
+  if (!o.saveState.empty())
+  {
+    WriteStateFile(o.saveState, instance.SaveState());
+    std::printf("saved state to %s\n", o.saveState.c_str());
+  }
+  return 0;
+}
+
+CommandRegistration reg{
+  "editor", "Open the plug-in's editor off screen (gestures, snapshot) or in an X11 window",
+  [](CLI::App& sub) -> CommandRun {
+    auto o = std::make_shared<EditorOptions>();
+    sub.add_option("bundle", o->bundle, "Plug-in bundle (NAME.aaxplugin)")->required();
+    sub.add_flag("--window", o->window, "Show the editor in an X11 window until it is closed");
+    sub.add_option("--snapshot", o->snapshot, "Render the panel after the gestures into this PNG file");
+    sub.add_option("--scale", o->scale, "Open the editor at this draw scale (0.5 to 2.0)");
+    sub.add_option("--screen-scale", o->screenScale, "Pixel density of the off-screen view: 1 or 2");
+    sub.add_option("--load-state", o->loadState, "Restore this state file before opening the editor");
+    sub.add_option("--save-state", o->saveState, "Write the state after the editor closed to this file");
+    sub.add_option("--set", o->sets, "NAME=VALUE before opening the editor; repeatable");
+    sub.add_option("--gesture", o->gestures,
+                   "Mouse input in editor points: \"click X,Y\", \"dblclick X,Y\", \"rclick X,Y\", "
+                   "\"drag X,Y DX,DY [shift]\", \"wheel X,Y D [shift]\", \"resize X,Y\", \"wait MS\"; repeatable");
+    return [o] { return RunEditor(*o); };
+  }};
+
+} // namespace
+} // namespace vhost

@@ -1,0 +1,17 @@
+# Drawing libraries of the editor toolkit: NanoVG with its OpenGL 3 back end
+# (from mrpt-nanogui, whose own CMake package is unusable, so the header
+# folder and library are found directly), OpenGL through GLVND, EGL for
+# off-screen drawing, GLX and Xlib for windows. stb comes as headers only:
+# the decoder and the PNG writer are compiled as private static copies, and
+# Debian's libstb.so is never linked (its stb_truetype differs from the one
+# inside the NanoVG library).
+find_path(VELMORA_NANOVG_INCLUDE_DIR nanovg.h PATH_SUFFIXES mrpt/nanogui/include REQUIRED)
+find_library(VELMORA_NANOVG_LIBRARY mrpt-nanogui REQUIRED)
+find_path(VELMORA_STB_INCLUDE_DIR stb/stb_image.h REQUIRED)
+set(OpenGL_GL_PREFERENCE GLVND)
+find_package(OpenGL REQUIRED COMPONENTS OpenGL EGL GLX)
+find_package(X11 REQUIRED)
+
+add_library(velmora_graphics_deps INTERFACE)
+target_include_directories(velmora_graphics_deps SYSTEM INTERFACE ${VELMORA_NANOVG_INCLUDE_DIR} ${VELMORA_STB_INCLUDE_DIR})
+target_link_libraries(velmora_graphics_deps INTERFACE ${VELMORA_NANOVG_LIBRARY} OpenGL::OpenGL OpenGL::EGL OpenGL::GLX X11::X11)

@@ -1,0 +1,149 @@
+// The batched resampling sums of the block kernel against the filters' own
+// process(): the same results and states for inputs built to probe what the
+// batching leaves out or reorders (signed zeros, values whose products
+// underflow, NaN and infinities), over block lengths around the chunk size.
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "dsp/ResamplerBlocks.h"
+
+namespace {
+
+using velmora::dsp::DecimateBlock;
+using velmora::dsp::ResampleBlock;
+
+bool SameValue(double a, double b)
+{
+  return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b) || (std::isnan(a) && std::isnan(b));
+}
+
+enum class Material { Ordinary, SignedZeros, Tiny, NonFinite };
+
+// Values for one lane and call. In SignedZeros the later sample of a
+// decimator pair (odd index) is always a zero, so every non-zero tap sees
+// only zeros while the zero taps see ordinary values.
+double Value(std::mt19937& rng, Material m, int index)
+{
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  std::uniform_int_distribution<int> pick(0, 9);
+  switch (m)
+  {
+  case Material::Ordinary: return u(rng);
+  case Material::SignedZeros:
+    if (index % 2 == 1 || pick(rng) < 3)
+      return pick(rng) < 5 ? 0.0 : -0.0;
+    return u(rng);
+  case Material::Tiny: return u(rng) * 1e-308;
+  case Material::NonFinite:
+  {
+    const int k = pick(rng);
+    if (k == 0)
+      return std::numeric_limits<double>::quiet_NaN();
+    if (k == 1)
+      return pick(rng) < 5 ? std::numeric_limits<double>::infinity() : -std::numeric_limits<double>::infinity();
+    return u(rng);
+  }
+  }
+  return 0.0;
+}
+
+const Material kMaterials[] = {Material::Ordinary, Material::SignedZeros, Material::Tiny, Material::NonFinite};
+const int kLengths[] = {1, 3, 64, 65, 129, 200, 300};
+
+TEST(ResamplerBlocks, DecimatorMatchesProcessCallByCall)
+{
+  for (Material material : kMaterials)
+  {
+    SCOPED_TRACE(static_cast<int>(material));
+    std::mt19937 rng(21);
+    OSEQ batched[2], single[2];
+    OSEQ* lanes[2] = {&batched[0], &batched[1]};
+    for (int n : kLengths)
+    {
+      std::vector<double> pairs(4 * n), y(2 * n);
+      for (int i = 0; i < 4 * n; ++i)
+        pairs[i] = Value(rng, material, i / 2); // (aL, aR, bL, bR): a at even, b at odd index
+      DecimateBlock(lanes, pairs.data(), n, y.data());
+      for (int i = 0; i < n; ++i)
+        for (int c = 0; c < 2; ++c)
+        {
+          const double expected = single[c].process(pairs[4 * i + c], pairs[4 * i + 2 + c]);
+          ASSERT_TRUE(SameValue(y[2 * i + c], expected))
+            << "n " << n << " call " << i << " lane " << c << ": " << y[2 * i + c] << " vs " << expected;
+        }
+      for (int c = 0; c < 2; ++c)
+        for (int k = 0; k < OSEQ::kHistory; ++k)
+          ASSERT_TRUE(SameValue(batched[c].mHistory[k], single[c].mHistory[k])) << k;
+    }
+  }
+}
+
+TEST(ResamplerBlocks, DecimatorKeepsTheSignOfAZeroResult)
+{
+  // A window where every non-zero tap meets a zero pair giving a -0 product
+  // and the centre is -0, while the zero taps meet positive pairs: the full
+  // sum is +0, the sum over the non-zero taps alone -0.
+  const int m = 40;
+  std::vector<double> a(m + 1, 1.0), b(m + 1, 0.0);
+  a[m - 16] = -0.0;
+  OSEQ probe;
+  for (int j = 1; j < 64; j += 2)
+  {
+    const int d = std::abs(32 - j);
+    const double tap = probe.mCoeffs[32 - d];
+    b[m - (j + 1) / 2] = tap > 0.0 ? -0.0 : 0.0;
+  }
+  std::vector<double> pairs;
+  for (int i = 0; i <= m; ++i)
+    pairs.insert(pairs.end(), {a[i], a[i], b[i], b[i]});
+  OSEQ batched[2], single;
+  OSEQ* lanes[2] = {&batched[0], &batched[1]};
+  std::vector<double> y(2 * (m + 1));
+  DecimateBlock(lanes, pairs.data(), m + 1, y.data());
+  double expected = 0.0;
+  for (int i = 0; i <= m; ++i)
+    expected = single.process(a[i], b[i]);
+  EXPECT_EQ(expected, 0.0);
+  EXPECT_FALSE(std::signbit(expected));
+  EXPECT_TRUE(SameValue(y[2 * m], expected)) << std::signbit(y[2 * m]);
+}
+
+TEST(ResamplerBlocks, OversamplingFilterMatchesProcessCallByCall)
+{
+  for (Material material : kMaterials)
+  {
+    SCOPED_TRACE(static_cast<int>(material));
+    std::mt19937 rng(22);
+    OSAA batched[2], single[2];
+    OSAA* lanes[2] = {&batched[0], &batched[1]};
+    for (int n : kLengths)
+    {
+      std::vector<double> v(2 * n), y(2 * n);
+      for (int i = 0; i < 2 * n; ++i)
+        v[i] = Value(rng, material, i / 2);
+      ResampleBlock(lanes, v.data(), n, y.data());
+      for (int i = 0; i < n; ++i)
+        for (int c = 0; c < 2; ++c)
+        {
+          const double expected = single[c].process(v[2 * i + c]);
+          ASSERT_TRUE(SameValue(y[2 * i + c], expected))
+            << "n " << n << " call " << i << " lane " << c << ": " << y[2 * i + c] << " vs " << expected;
+        }
+      for (int c = 0; c < 2; ++c)
+      {
+        EXPECT_EQ(batched[c].mOffset, single[c].mOffset);
+        for (int k = 0; k < OSAA::kHistory; ++k)
+          ASSERT_TRUE(SameValue(batched[c].mHistory[k], single[c].mHistory[k])) << k;
+      }
+    }
+  }
+}
+
+} // namespace
