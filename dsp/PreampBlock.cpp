@@ -15,6 +15,9 @@
 //   inputs are known, several outputs at once with one accumulator each.
 // - The down-sampler's outputs at the dropped sub-samples are not computed;
 //   their inputs still enter its history.
+// - Half the taps of the resampling filters are zero. Over a finite window
+//   their terms cannot change a non-zero sum, so the batched sums skip them
+//   and take every term only where that could show (see DecimatorSums).
 // So the chain runs in stages over a chunk of frames, each stage one loop:
 // settings -> high/low-pass -> decimator -> pre-shelf -> up-sampler ->
 // saturator -> down-sampler -> de-shelf, gains, bypass and DC blocker.

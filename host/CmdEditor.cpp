@@ -375,6 +375,13 @@ void RunOffscreen(HostEditor& editor, const EditorOptions& o, const std::vector<
   iplug::igraphics::IOffscreenParent parent;
   parent.screenScale = static_cast<float>(o.screenScale);
   HostViewContainer container(AAX_eViewContainer_Type_Offscreen, &parent);
+  // The editor keeps pointers to the container and the parent: it closes
+  // before they go, also when a step below fails.
+  struct CloseOnExit
+  {
+    HostEditor& editor;
+    ~CloseOnExit() { editor.Close(); }
+  } closeOnExit{editor};
   editor.Open(&container);
   if (!parent.window)
     throw HostError("the plug-in's editor gave the host no off-screen view");
@@ -387,7 +394,6 @@ void RunOffscreen(HostEditor& editor, const EditorOptions& o, const std::vector<
               parent.window->GetViewHeight(), static_cast<double>(parent.window->GetDrawScale()));
   if (!o.snapshot.empty())
     std::printf("snapshot: %s\n", o.snapshot.c_str());
-  editor.Close();
 }
 
 // --- in a window ---------------------------------------------------------------------
@@ -425,6 +431,7 @@ void RunWindow(HostEditor& editor)
   }
   catch (...)
   {
+    editor.Close();
     XDestroyWindow(display, top);
     XCloseDisplay(display);
     throw;

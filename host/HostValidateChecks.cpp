@@ -478,8 +478,18 @@ std::string CheckDisplayRoundTrip(CheckContext& ctx)
         Fail(where + ": value " + Num(v1) + " shown as \"" + text.StdString() + "\" reads back as " + Num(v2));
       ++trips;
     }
+    // Text a user may type: refused, or read as a value in range.
+    for (const char* typed : {"", " ", "abc", "nan", "-nan", "inf", "-inf", "1e400", "-1e400", "99999999999999999999",
+                              "0x10", "1,5", "--1", "20.00dBdB"})
+    {
+      double back = -1.0;
+      if (plug->GetParameterValueFromString(id.Get(), &back, AAX_CString(typed)) == AAX_SUCCESS &&
+          !(back >= 0.0 && back <= 1.0))
+        Fail("parameter \"" + id.StdString() + "\": the text \"" + typed + "\" reads as normalised " + Num(back));
+    }
   }
-  return std::to_string(trips) + " display round trips over " + std::to_string(count) + " host parameters";
+  return std::to_string(trips) + " display round trips over " + std::to_string(count) +
+         " host parameters; typed nonsense is refused or read in range";
 }
 
 // --- state -------------------------------------------------------------------
@@ -654,6 +664,9 @@ int RenderWhile(HostInstance& instance, uint64_t seed, int minBlocks, Work&& wor
       failure = e.what();
     }
   });
+  // The work starts once audio is flowing, so the two really overlap.
+  while (rendered.load() == 0 && failure.empty() && !done.load())
+    std::this_thread::yield();
   std::string workFailure;
   try
   {
@@ -797,6 +810,9 @@ std::string CheckRealTimeSafety(CheckContext& ctx)
         instance.Render(in.Pointers(), out.Pointers(), n);
       }
       const RtCounts d2 = delta(afterChange, RtCountsSoFar());
+      const std::string bad = FirstNonNormalSample(out.Pointers(), 2, n);
+      if (!bad.empty())
+        Fail("a block of " + std::to_string(n) + " frames in round " + std::to_string(r + 1) + ": output " + bad);
       if (d2.Total() && firstRender.empty())
         firstRender = "rendering a block of " + std::to_string(n) + " frames in round " + std::to_string(r + 1);
       add(render, d2);
@@ -810,7 +826,7 @@ std::string CheckRealTimeSafety(CheckContext& ctx)
   ResetRtCounts();
   const int blocks = ctx.Count(500);
   std::atomic<bool> stop{false};
-  long long concurrentChanges = 0;
+  std::atomic<long long> concurrentChanges{0};
   std::thread changer([&] {
     RtCountScope scope;
     Rng local(ctx.Seed() ^ 0x5A5A);
@@ -819,23 +835,29 @@ std::string CheckRealTimeSafety(CheckContext& ctx)
     while (!stop.load(std::memory_order_relaxed))
     {
       plug->UpdateParameterNormalizedValue(ids[w(local)].c_str(), u(local), AAX_eUpdateSource_Parameter);
-      ++concurrentChanges;
+      concurrentChanges.fetch_add(1, std::memory_order_relaxed);
     }
   });
+  // Render until both the blocks and a good number of changes are done (the
+  // changing thread may start late on a busy machine), within a bound.
+  int renderedBlocks = 0;
   {
     RtCountScope scope;
-    for (int b = 0; b < blocks; ++b)
+    while (renderedBlocks < blocks || (concurrentChanges.load() < 1000 && renderedBlocks < 1000 * blocks))
+    {
       instance.Render(in.Pointers(), out.Pointers(), 32);
+      ++renderedBlocks;
+    }
   }
   stop.store(true);
   changer.join();
   const RtCounts concurrent = RtCountsSoFar();
   if (concurrent.Total())
-    Fail("rendering " + std::to_string(blocks) + " blocks while a second thread changed parameters made " +
+    Fail("rendering " + std::to_string(renderedBlocks) + " blocks while a second thread changed parameters made " +
          concurrent.Text());
   return std::to_string(rounds * static_cast<int>(std::size(sizes))) +
          " renders (growing blocks, latency changes, host bypass) with parameter changes between them, and " +
-         std::to_string(blocks) + " blocks against " + std::to_string(concurrentChanges) +
+         std::to_string(renderedBlocks) + " blocks against " + std::to_string(concurrentChanges.load()) +
          " changes from a second thread: no allocation, free or lock";
 }
 
@@ -856,7 +878,8 @@ std::string CheckParamThread(CheckContext& ctx)
     Rng local(ctx.Seed() ^ 0xC0FFEE);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     std::uniform_int_distribution<size_t> which(0, ids.size() - 1);
-    while (done.load() < blocks)
+    // At least the blocks and a good number of changes: audio renders until this ends.
+    while (done.load() < blocks || changes < 2000)
     {
       const AAX_Result result = instance.Interface()->UpdateParameterNormalizedValue(
         ids[which(local)].c_str(), unit(local), AAX_eUpdateSource_Parameter);

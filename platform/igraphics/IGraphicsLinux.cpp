@@ -1,7 +1,6 @@
 #include "igraphics/IGraphicsLinux.h"
 
 #include <X11/Xlib.h>
-#include <X11/Xresource.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 
@@ -12,6 +11,8 @@
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+
+#include <dlfcn.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -74,27 +75,49 @@ uint32_t AAXFromX11State(unsigned int state, unsigned int button)
   return bits;
 }
 
-// The screen's pixel density from the X resources' Xft.dpi (96 dpi is 1).
+// The screen's pixel density from the X resources' "Xft.dpi" line (96 dpi
+// is 1). The resource string is read directly: the resource manager's quark
+// tables would stay allocated for the life of the process.
 float X11ScreenScale(Display* display)
 {
-  float scale = 1.f;
-  XrmInitialize();
-  if (const char* resources = XResourceManagerString(display))
+  const char* resources = XResourceManagerString(display);
+  if (!resources)
+    return 1.f;
+  const char* line = resources;
+  while (line && *line)
   {
-    XrmDatabase db = XrmGetStringDatabase(resources);
-    char* type = nullptr;
-    XrmValue value;
-    if (db && XrmGetResource(db, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr)
+    if (std::strncmp(line, "Xft.dpi:", 8) == 0)
     {
-      const double dpi = std::atof(value.addr);
-      if (dpi > 0.0)
-        scale = static_cast<float>(std::max(1.0, std::round(dpi / 96.0)));
+      const double dpi = std::atof(line + 8);
+      return dpi > 0.0 ? static_cast<float>(std::max(1.0, std::round(dpi / 96.0))) : 1.f;
     }
-    if (db)
-      XrmDestroyDatabase(db);
+    line = std::strchr(line, '\n');
+    if (line)
+      ++line;
   }
-  return scale;
+  return 1.f;
 }
+
+// One connection to the X server for every editor of the process, opened
+// on first use and kept: closing it would unload the GL driver under any
+// other editor, and each editor takes only its own window's events. From
+// then on the module stays loaded, so the connection and the driver's state
+// stay reachable after the host lets the bundle go.
+Display* SharedDisplay()
+{
+  static Display* display = nullptr;
+  if (!display)
+  {
+    display = XOpenDisplay(nullptr);
+    Dl_info info;
+    if (display && ::dladdr(reinterpret_cast<void*>(&SharedDisplay), &info) && info.dli_fname)
+      ::dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+  }
+  return display;
+}
+
+constexpr long kWindowEvents =
+  ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | LeaveWindowMask | StructureNotifyMask;
 
 } // namespace
 
@@ -155,7 +178,7 @@ bool IGraphicsLinux::CreateEGL(std::string& error)
 bool IGraphicsLinux::CreateX11(unsigned long parent, std::string& error)
 {
   auto state = std::make_unique<X11State>();
-  state->display = XOpenDisplay(nullptr);
+  state->display = SharedDisplay();
   if (!state->display)
   {
     error = "cannot open the X display";
@@ -165,7 +188,6 @@ bool IGraphicsLinux::CreateX11(unsigned long parent, std::string& error)
   XWindowAttributes parentAttribs;
   if (!XGetWindowAttributes(state->display, state->parent, &parentAttribs))
   {
-    XCloseDisplay(state->display);
     error = "the parent window does not exist";
     return false;
   }
@@ -192,7 +214,6 @@ bool IGraphicsLinux::CreateX11(unsigned long parent, std::string& error)
     XFree(configs);
   if (!chosen)
   {
-    XCloseDisplay(state->display);
     error = "no OpenGL visual of the parent window's depth";
     return false;
   }
@@ -207,7 +228,6 @@ bool IGraphicsLinux::CreateX11(unsigned long parent, std::string& error)
   if (!state->context)
   {
     XFree(visual);
-    XCloseDisplay(state->display);
     error = "cannot create an OpenGL 3.3 core context for the window";
     return false;
   }
@@ -216,8 +236,7 @@ bool IGraphicsLinux::CreateX11(unsigned long parent, std::string& error)
   XSetWindowAttributes attribs;
   std::memset(&attribs, 0, sizeof(attribs));
   attribs.colormap = state->colormap;
-  attribs.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | LeaveWindowMask |
-                       StructureNotifyMask;
+  attribs.event_mask = kWindowEvents;
   attribs.border_pixel = 0;
   state->window = XCreateWindow(state->display, state->parent, 0, 0, static_cast<unsigned>(std::max(1, WindowWidth())),
                                 static_cast<unsigned>(std::max(1, WindowHeight())), 0, visual->depth, InputOutput,
@@ -238,7 +257,7 @@ bool IGraphicsLinux::CreateX11(unsigned long parent, std::string& error)
   {
     glXDestroyContext(state->display, state->context);
     XDestroyWindow(state->display, state->window);
-    XCloseDisplay(state->display);
+    XFreeColormap(state->display, state->colormap);
     error = "cannot make the window's OpenGL context current";
     return false;
   }
@@ -320,7 +339,7 @@ void IGraphicsLinux::DestroyPlatform()
     if (!mX11->closed)
       XDestroyWindow(mX11->display, mX11->window);
     XFreeColormap(mX11->display, mX11->colormap);
-    XCloseDisplay(mX11->display);
+    XFlush(mX11->display);
     mX11.reset();
   }
 }
@@ -411,12 +430,9 @@ void IGraphicsLinux::PumpX11Events()
 {
   Display* d = mX11->display;
   const float pxPerPoint = GetScreenScale() * IGraphics::GetDrawScale();
-  while (mOpen && mX11 && XPending(d))
+  XEvent e;
+  while (mOpen && mX11 && XCheckWindowEvent(d, mX11->window, kWindowEvents, &e))
   {
-    XEvent e;
-    XNextEvent(d, &e);
-    if (e.xany.window != mX11->window)
-      continue;
     switch (e.type)
     {
       case Expose:

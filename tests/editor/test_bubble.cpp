@@ -112,7 +112,7 @@ TEST_F(EditorBubble, AnchorsAndMinimumContent)
       EXPECT_FLOAT_EQ(outer.MH(), c.tipY);
     }
   }
-  // The Part's example bounds 100, 40, 160, 100: anchors at 130, 40 and 160, 70.
+  // Bounds 100, 40, 160, 100: anchors at 130, 40 and 160, 70.
   probe->SetTargetAndDrawRECTs(IRECT(100, 40, 160, 100));
   ShowBubbleVerticalActionFuncSTD(probe);
   EXPECT_EQ(host.Bubble().GetTipX(), 130.f);
