@@ -106,7 +106,9 @@ CommandRegistration reg{
     sub.add_option("--seed", o->seed, "Seed of the random cases (the same seed repeats the same run)");
     sub.add_option("--strictness", o->strictness, "1 to 10: the share of the full counts to run (10 = all)")
       ->check(CLI::Range(1, 10));
-    sub.add_option("--check", o->checks, "Run only the checks whose names contain this text (repeatable)");
+    sub.add_option("--check", o->checks, "Run only the checks whose names contain this text (repeatable)")
+      ->allow_extra_args(false)
+      ->take_all();
     sub.add_flag("--json", o->json, "Write the results as one JSON object");
     sub.add_flag("--in-process", o->inProcess,
                  "Run the checks in this process rather than one child process each (for debuggers)");

@@ -453,6 +453,25 @@ std::string CheckDisplayRoundTrip(CheckContext& ctx)
     plug->GetParameterIDFromIndex(p, &id);
     double def = 0.0;
     plug->GetParameterDefaultNormalizedValue(id.Get(), &def);
+    // Index and identifier agree, and a fresh instance holds the default.
+    int32_t index = -1;
+    if (plug->GetParameterIndex(id.Get(), &index) != AAX_SUCCESS || index != p)
+      Fail("parameter \"" + id.StdString() + "\" at index " + std::to_string(p) + " reports index " +
+           std::to_string(index));
+    double current = -1.0;
+    plug->GetParameterNormalizedValue(id.Get(), &current);
+    if (!(def >= 0.0 && def <= 1.0) || current != def)
+      Fail("parameter \"" + id.StdString() + "\" of a fresh instance holds " + Num(current) + ", its default is " +
+           Num(def));
+    // A host's short text field gets at most that many characters.
+    for (int32_t maxLength = 1; maxLength <= 8; ++maxLength)
+    {
+      AAX_CString shortText;
+      if (plug->GetParameterValueString(id.Get(), &shortText, maxLength) != AAX_SUCCESS ||
+          shortText.Length() > static_cast<uint32_t>(maxLength))
+        Fail("parameter \"" + id.StdString() + "\" shown in " + std::to_string(maxLength) + " characters gives \"" +
+             shortText.StdString() + "\"");
+    }
     std::vector<double> values = {0.0, 1.0, def};
     for (int i = 0; i < samples; ++i)
       values.push_back(unit(rng));

@@ -33,20 +33,16 @@ mkdir -p "$artifacts"
 restore_seeds=$dir/fuzz-corpus/restore
 param_seeds=$dir/fuzz-corpus/param_update
 mkdir -p "$restore_seeds" "$param_seeds"
-python3 - "$restore_seeds" "$param_seeds" <<'PY'
-import os, struct, sys
-restore, param = sys.argv[1], sys.argv[2]
-state = struct.pack('<iif', 1043, 243, 1.0) + struct.pack('<9d', 20, 0, 0, 1, 0, 0, 0, 0, 0)
-for n in (0, 4, 12, 20, 44, 83, 84):
-    open(os.path.join(restore, 'state%02d' % n), 'wb').write(state[:n])
-open(os.path.join(restore, 'odd'), 'wb').write(struct.pack('<iif', 0, -1, float('nan')) +
-                                                 struct.pack('<9d', 1e308, -40, 2.5, 0.5, 7, -1, 1, 1, 1))
-def update(kind, index, value):
-    return bytes([kind, index]) + struct.pack('<d', value)
-open(os.path.join(param, 'switches'), 'wb').write(update(1, 4, 0.0) + update(1, 9, 1.0) + bytes([5]) +
-                                                   update(1, 0, 1.0) + bytes([5]))
-open(os.path.join(param, 'named'), 'wb').write(bytes([0, 1]) + b'3' + struct.pack('<d', 0.7) + bytes([5]))
-PY
+zeros8='\x00\x00\x00\x00\x00\x00\x00\x00'
+one8='\x00\x00\x00\x00\x00\x00\xf0\x3f'
+# 1043, 243, 1.0f, then BOOST 20.0, OUTPUT 0, MODE 0, BYPASS 1.0 and five zeros.
+state='\x13\x04\x00\x00\xf3\x00\x00\x00\x00\x00\x80\x3f\x00\x00\x00\x00\x00\x00\x34\x40'
+state+="$zeros8$zeros8$one8$zeros8$zeros8$zeros8$zeros8$zeros8"
+printf "$state" >"$restore_seeds/state84"
+for n in 0 4 12 20 44 83; do head -c "$n" "$restore_seeds/state84" >"$restore_seeds/state$n"; done
+# Update records: kind 1 (a known identifier by index) with a double; kind 5 renders a block.
+printf '\x01\x04'"$zeros8"'\x01\x09'"$one8"'\x05\x01\x00'"$one8"'\x05' >"$param_seeds/switches"
+printf '\x00\x01\x33''\x66\x66\x66\x66\x66\x66\xe6\x3f''\x05' >"$param_seeds/named"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   Require(instance->GetChunkSize(id, &bytes) == AAX_SUCCESS && bytes == 84, "chunk size", bytes);
   auto saved = velmora::test::HostChunk::WithRoom(bytes);
   Require(instance->GetChunk(id, saved.Get()) == AAX_SUCCESS, "GetChunk failed");
-  velmora::test::HostedInstance other(48000.0f);
+  // A complete state replaces everything, so one instance serves every input.
+  static velmora::test::HostedInstance other(48000.0f);
   auto copy = velmora::test::HostChunk::WithData(saved.Data());
   Require(other->SetChunk(id, copy.Get()) == AAX_SUCCESS, "restoring a saved state failed");
   auto again = velmora::test::HostChunk::WithRoom(bytes);
