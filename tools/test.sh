@@ -2,7 +2,8 @@
 # Sets up the machine, builds the project and runs every test:
 #   1. the plain build: all tests;
 #   2. an AddressSanitizer + UndefinedBehaviorSanitizer build: all tests;
-#   3. a ThreadSanitizer build: the tests labelled "concurrency".
+#   3. a ThreadSanitizer build: the tests labelled "concurrency";
+#   4. the libFuzzer targets (clang), each for a bounded number of runs.
 # VELMORA_QUICK=1 runs only the plain build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,5 +28,7 @@ if [ "${VELMORA_QUICK:-0}" != 1 ]; then
     run_tree build-asan -- -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZER=address -DVELMORA_BUILD_BENCH=OFF
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
     run_tree build-tsan -L concurrency -- -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZER=thread -DVELMORA_BUILD_BENCH=OFF
+  echo "== fuzzing (bounded)"
+  bash tools/fuzz.sh 20000
 fi
 echo "== all test trees passed"
