@@ -163,6 +163,16 @@ std::string MasterBypassID(const HostInstance& instance)
   return id.StdString();
 }
 
+// Every host parameter's identifier: the plug-in's, then the master bypass.
+std::vector<std::string> AllParameterIDs(const HostInstance& instance)
+{
+  std::vector<std::string> ids;
+  for (const auto& parameter : instance.Parameters())
+    ids.push_back(parameter.id);
+  ids.push_back(MasterBypassID(instance));
+  return ids;
+}
+
 // The nine values a state chunk carries, checked: finite and within each
 // parameter's range as the host sees it.
 void RequireSaneState(const HostInstance& instance, const std::string& where)
@@ -375,10 +385,7 @@ std::string CheckSubBlockAutomation(CheckContext& ctx)
   Rng rng(ctx.Seed());
   auto bundle = HostBundle::Load(ctx.Options().bundle);
   HostInstance instance(bundle, 2, 48000.0);
-  std::vector<std::string> ids;
-  for (const auto& parameter : instance.Parameters())
-    ids.push_back(parameter.id);
-  ids.push_back(MasterBypassID(instance));
+  const std::vector<std::string> ids = AllParameterIDs(instance);
 
   const int subBlocks = ctx.Count(4000);
   std::uniform_int_distribution<int> changes(0, 10);
@@ -769,10 +776,7 @@ std::string CheckRealTimeSafety(CheckContext& ctx)
 
   HostInstance instance(bundle, 2, 48000.0);
   AAX_IEffectParameters* plug = instance.Interface();
-  std::vector<std::string> ids;
-  for (const auto& parameter : instance.Parameters())
-    ids.push_back(parameter.id);
-  ids.push_back(MasterBypassID(instance));
+  const std::vector<std::string> ids = AllParameterIDs(instance);
   const std::string bypassID = RequireParameter(instance, "BYPASS").id;
   const std::string oversamplingID = RequireParameter(instance, "Oversampling").id;
 
@@ -887,10 +891,7 @@ std::string CheckParamThread(CheckContext& ctx)
   Rng rng(ctx.Seed());
   auto bundle = HostBundle::Load(ctx.Options().bundle);
   HostInstance instance(bundle, 2, 48000.0);
-  std::vector<std::string> ids;
-  for (const auto& parameter : instance.Parameters())
-    ids.push_back(parameter.id);
-  ids.push_back(MasterBypassID(instance));
+  const std::vector<std::string> ids = AllParameterIDs(instance);
   const int blocks = ctx.Count(500);
   long long changes = 0;
   const int rendered = RenderWhile(instance, rng(), blocks, [&](const std::atomic<int>& done) {
