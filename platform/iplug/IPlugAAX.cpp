@@ -268,7 +268,10 @@ void IPlugAAX::RenderAudio(AAX_SIPlugRenderInfo* renderInfo)
     if (GetHostBypass())
       PassThroughBuffers(inputs, outputs, frames);
     else
+    {
       ProcessBuffers(inputs, outputs, frames);
+      FeedPassThroughLine(inputs, frames);
+    }
 
     for (int c = 0; c < nOut; ++c)
     {

@@ -65,4 +65,20 @@ void IPlugProcessor::PassThroughBuffers(double** inputs, double** outputs, int n
   mDelayPos = pos;
 }
 
+void IPlugProcessor::FeedPassThroughLine(double** inputs, int nFrames)
+{
+  const int length = static_cast<int>(mDelay[0].size());
+  if (length == 0 || nFrames <= 0)
+    return;
+  int pos = mDelayPos;
+  for (int i = 0; i < nFrames; ++i)
+  {
+    for (int c = 0; c < kMaxChannels; ++c)
+      mDelay[c][static_cast<size_t>(pos)] = inputs[c][i];
+    if (++pos == length)
+      pos = 0;
+  }
+  mDelayPos = pos;
+}
+
 } // namespace iplug

@@ -61,6 +61,12 @@ public:
   // the reported latency. Used while the host bypasses the effect.
   void PassThroughBuffers(double** inputs, double** outputs, int nFrames);
 
+  // Runs the input through the bypass delay line and drops what comes out.
+  // The API layer calls it for every processed block, so that when the host
+  // bypass comes on the first samples out are the input of just before, not
+  // what was left in the line when the bypass last went off.
+  void FeedPassThroughLine(double** inputs, int nFrames);
+
 private:
   WDL_PtrList_DeleteOnDestroy<IOConfig> mIOConfigs;
   int mMaxNInChans = 0;

@@ -260,7 +260,8 @@ TEST_F(HostRun, HostBypassPassesTheInputDelayedByTheLatency)
   EXPECT_THAT(r.out, HasSubstr("latency reported: 0 samples"));
   EXPECT_EQ(vhost::ReadAudioFile(Path("a.wav")).channels, tone.channels);
 
-  // Bypassed after one processed block: the input arrives 16 (or 80) frames later.
+  // Bypassed after one processed block: the input arrives 16 (or 80) frames
+  // later, carrying on from the input of the processed block without a gap.
   for (const auto& [oversampling, latency] : {std::pair{"0", size_t{16}}, std::pair{"1", size_t{80}}})
   {
     SCOPED_TRACE(latency);
@@ -274,9 +275,7 @@ TEST_F(HostRun, HostBypassPassesTheInputDelayedByTheLatency)
     {
       const auto& x = tone.channels[static_cast<size_t>(c)];
       const auto& y = out.channels[static_cast<size_t>(c)];
-      for (size_t i = 512; i < 512 + latency; ++i)
-        ASSERT_EQ(y[i], 0.0f) << i;
-      for (size_t i = 512 + latency; i < 4096; ++i)
+      for (size_t i = 512; i < 4096; ++i)
         ASSERT_EQ(y[i], x[i - latency]) << i;
     }
   }
@@ -369,7 +368,9 @@ TEST_F(HostRun, ErrorsEndWithOneLineAndLeaveNoOutput)
     {{"process", VELMORA_BUNDLE_PATH, "--in", in, "--out", out, "--automation", badAutomation},
      "line 2: unknown parameter 'LOUDNESS'"},
     {{"process", VELMORA_BUNDLE_PATH, "--in", in, "--out", out, "--automation", Path("none.txt")},
-     "cannot read automation file"},
+     "cannot read automation file " + Path("none.txt") + ": no such file"},
+    {{"process", VELMORA_BUNDLE_PATH, "--in", in, "--out", out, "--automation", dir.string()},
+     "cannot read automation file " + dir.string() + ": not a file"},
     {{"process", VELMORA_BUNDLE_PATH, "--in", in, "--out", out, "--format", "mp3"}, "bad --format 'mp3'"},
     {{"process", VELMORA_BUNDLE_PATH, "--in", in, "--out", out, "--block", "0"}, "bad --block 0"},
     {{"process", VELMORA_BUNDLE_PATH, "--in", in, "--out", out, "--load-state", Path("none.state")},
@@ -379,6 +380,9 @@ TEST_F(HostRun, ErrorsEndWithOneLineAndLeaveNoOutput)
      "cannot write state file"},
     {{"process", VELMORA_BUNDLE_PATH, "--in", in, "--out", out, "--loudness"}, "--loudness"},
     {{"state", VELMORA_BUNDLE_PATH, "--load", dir.string()}, "cannot read state file"},
+    {{"process", VELMORA_BUNDLE_PATH, "--in", in, "--out", dir.string()},
+     "cannot write output file " + dir.string() + ": it is a folder"},
+    {{"state", VELMORA_BUNDLE_PATH, "--save", dir.string()}, "cannot write state file " + dir.string() + ": it is a folder"},
   };
   for (const auto& c : cases)
   {

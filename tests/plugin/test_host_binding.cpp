@@ -313,6 +313,48 @@ TEST(Rendering, HostBypassPassesTheInputThroughTheLatency)
   EXPECT_EQ(host.Controller().LatencyReports(), 2);
 }
 
+// Turning the host bypass on mid-stream: the first samples out are the input
+// of just before (the line follows the processed blocks too), not what was
+// left in the line when the bypass last went off.
+TEST(Rendering, HostBypassCarriesOnFromTheInputJustBefore)
+{
+  HostedInstance host;
+  auto ramp = [](int start, int frames) {
+    std::vector<std::vector<float>> b(2, std::vector<float>(static_cast<size_t>(frames)));
+    for (int i = 0; i < frames; ++i)
+    {
+      b[0][static_cast<size_t>(i)] = static_cast<float>(start + i) / 4096.0f;
+      b[1][static_cast<size_t>(i)] = -static_cast<float>(start + i) / 8192.0f;
+    }
+    return b;
+  };
+  auto setBypass = [&](double on) {
+    host->UpdateParameterNormalizedValue("MasterBypass", on, AAX_eUpdateSource_Parameter);
+  };
+
+  auto first = ramp(0, 64);
+  host.Render(first, 64);      // processed; reports latency 16
+  setBypass(1.0);
+  auto bypassed = ramp(64, 64); // stale values would come from a different part of the ramp
+  host.Render(bypassed, 64);
+  setBypass(0.0);
+  auto processed = ramp(128, 200);
+  host.Render(processed, 200);
+  setBypass(1.0);
+  auto again = ramp(328, 64);
+  host.Render(again, 64);
+
+  for (size_t c = 0; c < 2; ++c)
+  {
+    const float scale = c == 0 ? 4096.0f : -8192.0f;
+    for (int i = 0; i < 64; ++i)
+    {
+      ASSERT_EQ(bypassed[c][static_cast<size_t>(i)], static_cast<float>(64 + i - 16) / scale) << c << " " << i;
+      ASSERT_EQ(again[c][static_cast<size_t>(i)], static_cast<float>(328 + i - 16) / scale) << c << " " << i;
+    }
+  }
+}
+
 // Three instances see the same noise, then a block of silence longer than
 // any before: the framework resets before it, exactly as a reset by hand does.
 TEST(Rendering, LongerBlockIsPrecededByAReset)
