@@ -401,6 +401,26 @@ void RunOffscreen(HostEditor& editor, const EditorOptions& o, const std::vector<
 std::atomic<bool> gStop{false};
 extern "C" void OnStopSignal(int) { gStop.store(true); }
 
+// The window can be destroyed from outside at any moment (by the window
+// manager or another client) while the editor still draws into it. X tells
+// of that only through errors that name the vanished window or drawable,
+// from the core protocol or from GLX, and Xlib's default handler ends the
+// process on them. This host ignores those; every other error goes to the
+// handler that was there before.
+XErrorHandler gPreviousXErrorHandler = nullptr;
+int gGLXFirstError = -1; // the server's first GLX error code, -1 without GLX
+constexpr int kGLXBadDrawable = 2, kGLXBadCurrentWindow = 11, kGLXBadWindow = 12; // offsets from it
+extern "C" int OnXError(Display* display, XErrorEvent* error)
+{
+  const int code = error->error_code;
+  if (code == BadWindow || code == BadDrawable)
+    return 0;
+  if (gGLXFirstError >= 0 && (code == gGLXFirstError + kGLXBadDrawable ||
+                              code == gGLXFirstError + kGLXBadCurrentWindow || code == gGLXFirstError + kGLXBadWindow))
+    return 0;
+  return gPreviousXErrorHandler ? gPreviousXErrorHandler(display, error) : 0;
+}
+
 void RunWindow(HostEditor& editor)
 {
   Display* display = XOpenDisplay(nullptr);
@@ -439,11 +459,15 @@ void RunWindow(HostEditor& editor)
   std::printf("editor window 0x%lx open; close it to finish\n", static_cast<unsigned long>(top));
   std::fflush(stdout);
 
+  int glxOpcode = 0, glxFirstEvent = 0;
+  if (!XQueryExtension(display, "GLX", &glxOpcode, &glxFirstEvent, &gGLXFirstError))
+    gGLXFirstError = -1;
+  gPreviousXErrorHandler = XSetErrorHandler(OnXError);
   auto previousInt = std::signal(SIGINT, OnStopSignal);
   auto previousTerm = std::signal(SIGTERM, OnStopSignal);
   int resizesSeen = -1;
   bool open = true;
-  while (open && !gStop.load())
+  for (;;)
   {
     if (container.Resizes() != resizesSeen)
     {
@@ -461,6 +485,8 @@ void RunWindow(HostEditor& editor)
       else if (e.type == ClientMessage && static_cast<Atom>(e.xclient.data.l[0]) == deleteWindow)
         open = false;
     }
+    if (!open || gStop.load())
+      break;
     editor.RunFor(kTickMs);
   }
   std::signal(SIGINT, previousInt);
@@ -469,6 +495,7 @@ void RunWindow(HostEditor& editor)
   if (open)
     XDestroyWindow(display, top);
   XCloseDisplay(display);
+  XSetErrorHandler(gPreviousXErrorHandler);
 }
 
 // --- the command ---------------------------------------------------------------------

@@ -96,8 +96,10 @@ void ApplyAutomationEvent(HostInstance& instance, const AutomationEvent& event)
 std::vector<AutomationEvent> ReadAutomationFile(const HostInstance& instance, const std::string& path)
 {
   struct stat st{};
-  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+  if (stat(path.c_str(), &st) != 0)
     throw HostError("cannot read automation file " + path + ": no such file");
+  if (!S_ISREG(st.st_mode))
+    throw HostError("cannot read automation file " + path + ": not a file");
   std::ifstream in(path, std::ios::binary);
   if (!in)
     throw HostError("cannot read automation file " + path);

@@ -45,6 +45,10 @@ void RequireWritableLocation(const std::string& path, const std::string& what)
   const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
   if (path.empty() || path.back() == '/' || access(folder.c_str(), W_OK) != 0)
     throw HostError("cannot write " + what + " " + path + ": the folder " + folder + " is missing or not writable");
+  // Found now rather than when the finished file cannot replace it.
+  struct stat st{};
+  if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    throw HostError("cannot write " + what + " " + path + ": it is a folder");
 }
 
 void WriteStateFile(const std::string& path, const std::vector<uint8_t>& data)

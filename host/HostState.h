@@ -23,7 +23,8 @@ std::string DescribeRestore(const HostInstance& instance, size_t bytes);
 // Hex lines, 16 bytes each, with the offset in front.
 std::string HexDump(const std::vector<uint8_t>& data);
 
-// Throws HostError when the folder of path cannot take a new file.
+// Throws HostError when the folder of path cannot take a new file, or when
+// path is itself a folder.
 void RequireWritableLocation(const std::string& path, const std::string& what);
 
 } // namespace vhost

@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-// A size or position in screen points (vertical first, as the SDK keeps it).
+// A size or position in screen points (vertical first, as the SDK keeps it);
+// for an XWindow container, in the X server's pixels.
 struct AAX_Point
 {
   AAX_Point() = default;

@@ -22,7 +22,7 @@ public:
   // Opens the editor in the container, or closes it when the container is
   // null. The container must stay valid until it is replaced or cleared.
   virtual AAX_Result SetViewContainer(AAX_IViewContainer* viewContainer) = 0;
-  // The open editor's size in screen points (0, 0 when closed).
+  // The open editor's size in screen points, X11 pixels for an XWindow (0, 0 when closed).
   virtual AAX_Result GetViewSize(AAX_Point* outSize) const = 0;
 
   // The host's main-loop tick: the editor's timers run from here. A host

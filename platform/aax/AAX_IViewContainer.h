@@ -16,7 +16,7 @@ public:
   virtual int32_t GetType() = 0;
   virtual void* GetPtr() = 0;
   virtual AAX_Result GetModifiers(uint32_t* outModifiers) = 0;
-  // The editor's view changed size (screen points).
+  // The editor's view changed size (screen points; X11 pixels for an XWindow).
   virtual AAX_Result SetViewSize(AAX_Point& inSize) = 0;
 
   // A press, drag or release on the control of a host parameter. AAX_SUCCESS

@@ -137,12 +137,6 @@ void IBubbleControl::Update(double nowMs)
     SetDirty(false);
 }
 
-void IBubbleControl::ForgetCaller(IControl* control)
-{
-  if (mCaller == control)
-    mCaller = nullptr;
-}
-
 void IBubbleControl::Draw(IGraphics& g)
 {
   if (mState == EState::Hidden || mOpacity <= 0.f)

@@ -62,8 +62,6 @@ public:
   const IColor& GetFillColor() const { return mFillColor; }
   const IColor& GetStrokeColor() const { return mStrokeColor; }
   float GetRoundness() const { return mRoundness; }
-  // The caller is going away: the bubble forgets it.
-  void ForgetCaller(IControl* control);
 
 private:
   IText mText;

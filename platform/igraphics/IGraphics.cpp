@@ -58,6 +58,11 @@ int IGraphics::WindowHeight() const { return static_cast<int>(std::lround(mHeigh
 int IGraphics::PixelWidth() const { return static_cast<int>(std::lround(mWidth * mDrawScale * mScreenScale)); }
 int IGraphics::PixelHeight() const { return static_cast<int>(std::lround(mHeight * mDrawScale * mScreenScale)); }
 
+AAX_Point IGraphics::GetViewSizeForHost() const
+{
+  return AAX_Point(static_cast<float>(WindowHeight()), static_cast<float>(WindowWidth()));
+}
+
 void IGraphics::Resize(int w, int h, float scale, bool needsPlatformResize)
 {
   w = std::clamp(w, mDelegate.GetMinWidth(), mDelegate.GetMaxWidth());
@@ -78,7 +83,7 @@ void IGraphics::Resize(int w, int h, float scale, bool needsPlatformResize)
   {
     if (AAX_IViewContainer* container = GetViewContainer())
     {
-      AAX_Point size(static_cast<float>(WindowHeight()), static_cast<float>(WindowWidth()));
+      AAX_Point size = GetViewSizeForHost();
       container->SetViewSize(size);
     }
   }

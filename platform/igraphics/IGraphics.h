@@ -46,6 +46,9 @@ public:
   int WindowHeight() const;
   int PixelWidth() const;
   int PixelHeight() const;
+  // The view's size as the host's view container counts it: screen points,
+  // or the pixels of a window system that counts pixels.
+  virtual AAX_Point GetViewSizeForHost() const;
   IRECT GetBounds() const { return IRECT(0.f, 0.f, static_cast<float>(mWidth), static_cast<float>(mHeight)); }
 
   // Clamps width and height into the delegate's editor limits and the scale

@@ -238,8 +238,9 @@ bool IGraphicsLinux::CreateX11(unsigned long parent, std::string& error)
   attribs.colormap = state->colormap;
   attribs.event_mask = kWindowEvents;
   attribs.border_pixel = 0;
-  state->window = XCreateWindow(state->display, state->parent, 0, 0, static_cast<unsigned>(std::max(1, WindowWidth())),
-                                static_cast<unsigned>(std::max(1, WindowHeight())), 0, visual->depth, InputOutput,
+  // X11 counts pixels: the view's points times the screen scale.
+  state->window = XCreateWindow(state->display, state->parent, 0, 0, static_cast<unsigned>(std::max(1, PixelWidth())),
+                                static_cast<unsigned>(std::max(1, PixelHeight())), 0, visual->depth, InputOutput,
                                 visual->visual, CWColormap | CWEventMask | CWBorderPixel, &attribs);
   XFree(visual);
   state->resizeCursor = XCreateFontCursor(state->display, XC_bottom_right_corner);
@@ -365,12 +366,19 @@ void IGraphicsLinux::PlatformResize(bool)
     return;
   if (mX11)
   {
-    XResizeWindow(mX11->display, mX11->window, static_cast<unsigned>(std::max(1, WindowWidth())),
-                  static_cast<unsigned>(std::max(1, WindowHeight())));
+    XResizeWindow(mX11->display, mX11->window, static_cast<unsigned>(std::max(1, PixelWidth())),
+                  static_cast<unsigned>(std::max(1, PixelHeight())));
     XFlush(mX11->display);
   }
   MakeCurrent();
   UpdateFramebuffer();
+}
+
+AAX_Point IGraphicsLinux::GetViewSizeForHost() const
+{
+  if (mX11)
+    return AAX_Point(static_cast<float>(PixelHeight()), static_cast<float>(PixelWidth()));
+  return IGraphicsNanoVG::GetViewSizeForHost();
 }
 
 void IGraphicsLinux::PlatformSetCursor(ECursor cursor, bool hidden)

@@ -46,6 +46,8 @@ public:
   float GetDrawScale() const override { return IGraphics::GetDrawScale(); }
   int GetViewWidth() const override { return WindowWidth(); }
   int GetViewHeight() const override { return WindowHeight(); }
+  // An X11 window counts pixels: the parent is told the pixel size.
+  AAX_Point GetViewSizeForHost() const override;
   bool WriteSnapshot(const char* path, char* error, int errorSize) override;
   using IGraphicsNanoVG::WriteSnapshot;
 

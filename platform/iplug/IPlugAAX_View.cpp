@@ -50,7 +50,7 @@ void AAX_CEffectGUI_IPLUG::CreateViewContainer()
   if (igraphics::IGraphics* graphics = mPlug->GetUI())
   {
     graphics->SetViewContainer(container);
-    AAX_Point size(static_cast<float>(graphics->WindowHeight()), static_cast<float>(graphics->WindowWidth()));
+    AAX_Point size = graphics->GetViewSizeForHost();
     container->SetViewSize(size);
   }
 }
@@ -72,7 +72,7 @@ AAX_Result AAX_CEffectGUI_IPLUG::GetViewSize(AAX_Point* outSize) const
   *outSize = AAX_Point(0.f, 0.f);
   if (mPlug && mOpen)
     if (igraphics::IGraphics* graphics = mPlug->GetUI())
-      *outSize = AAX_Point(static_cast<float>(graphics->WindowHeight()), static_cast<float>(graphics->WindowWidth()));
+      *outSize = graphics->GetViewSizeForHost();
   return AAX_SUCCESS;
 }
 

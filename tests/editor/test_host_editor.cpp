@@ -10,6 +10,10 @@
 
 #include "EditorTestSupport.h"
 
+// Last: Xlib's macros (None, Status, Success) must not reach the headers above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
 namespace edtest {
 namespace {
 
@@ -238,7 +242,7 @@ TEST(EditorWindow, ClickAndDragInTheRealWindow)
       << "wid=''\n"
       << "for i in $(seq 100); do wid=$(xdotool search --name '^Velmora$' 2>/dev/null | head -n1); "
          "[ -n \"$wid\" ] && grep -q 'open' " << Quote(out.string()) << " && break; sleep 0.1; done\n"
-      << "[ -n \"$wid\" ] || { echo 'no window'; kill $pid; exit 3; }\n"
+      << "[ -n \"$wid\" ] || { echo 'no window'; cat " << Quote(out.string()) << "; kill $pid; exit 3; }\n"
       << "sleep 0.5\n"
       // HPF: a click. BOOST: press, move up 30 points in steps, release.
       << "xdotool mousemove 698 77 click 1\n"
@@ -255,7 +259,7 @@ TEST(EditorWindow, ClickAndDragInTheRealWindow)
       << "wait $pid\n";
   }
   const RunResult r =
-    RunShell("xvfb-run -a -s '-screen 0 1280x400x24' bash " + Quote(script.string()));
+    RunShell("xvfb-run -a -s '-screen 0 1280x400x24 -noreset' bash " + Quote(script.string()));
   const std::string hostOut = ReadAll(out);
   ASSERT_EQ(r.status, 0) << r.out << r.err << hostOut;
   EXPECT_NE(LineOf(hostOut, "HPF").find("value 1 "), std::string::npos) << hostOut;
@@ -285,6 +289,138 @@ TEST(EditorWindow, ClickAndDragInTheRealWindow)
         far += std::abs(a - b) > 24;
       }
   EXPECT_LT(far, static_cast<size_t>(expected.mWidthPx * expected.mHeightPx * 3 / 500)) << "pixels differ";
+}
+
+// The window may go at any moment (here destroyed from outside while the
+// panel redraws during a drag): the host ends as after a normal close,
+// with the values printed, and no X error ends it.
+TEST(EditorWindow, DestroyedWhileDrawingEndsCleanly)
+{
+  for (const char* tool : {"xvfb-run", "xdotool", "Xvfb"})
+    if (!HaveTool(tool))
+      GTEST_SKIP() << tool << " is not installed";
+
+  TempDir dir;
+  const fs::path script = dir.Path() / "destroy.sh", out = dir.Path() / "host.out";
+  {
+    std::ofstream s(script);
+    s << "set -u\n"
+      << "for round in 1 2 3 4; do\n"
+      << "  " << Quote(VELMORA_HOST_EXE) << " editor " << Quote(VELMORA_BUNDLE_PATH) << " --window >"
+      << Quote(out.string()) << " 2>&1 &\n"
+      << "  pid=$!\n"
+      << "  wid=''\n"
+      << "  for i in $(seq 100); do wid=$(xdotool search --name '^Velmora$' 2>/dev/null | head -n1); "
+         "[ -n \"$wid\" ] && grep -q 'open' " << Quote(out.string()) << " && break; sleep 0.1; done\n"
+      << "  [ -n \"$wid\" ] || { echo \"round $round: no window\"; cat " << Quote(out.string())
+      << "; kill $pid; exit 3; }\n"
+      << "  xdotool mousemove 162 92 mousedown 1\n"
+      << "  for y in $(seq 90 -1 40); do xdotool mousemove 162 $y; done &\n"
+      << "  sleep 0.$((round * 2))\n"
+      << "  xdotool windowclose $wid\n"
+      << "  wait $!\n"
+      << "  xdotool mouseup 1\n"
+      << "  for i in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done\n"
+      << "  kill $pid 2>/dev/null\n"
+      << "  wait $pid\n"
+      << "  status=$?\n"
+      << "  grep -q '^BOOST ' " << Quote(out.string()) << " || { echo \"round $round: no values\"; cat "
+      << Quote(out.string()) << "; exit 4; }\n"
+      << "  [ $status -eq 0 ] || { echo \"round $round: status $status\"; cat " << Quote(out.string())
+      << "; exit 5; }\n"
+      << "done\n";
+  }
+  // Its own range of display numbers, apart from the other window tests.
+  const RunResult r =
+    RunShell("xvfb-run -n 130 -a -s '-screen 0 1280x400x24 -noreset' bash " + Quote(script.string()));
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+}
+
+// An X11 window counts pixels. On a screen that the desktop announces at 192
+// dpi (screen scale 2) the editor's window, and the size it asks of its
+// parent, are its size in points times two. The test runs itself again
+// inside Xvfb, where it sets the screen's X resources before the editor
+// connects.
+TEST(EditorWindow, ADenseScreenGetsAWindowOfItsPixelSize)
+{
+  if (!std::getenv("VELMORA_EDITOR_IN_XVFB"))
+  {
+    for (const char* tool : {"xvfb-run", "Xvfb"})
+      if (!HaveTool(tool))
+        GTEST_SKIP() << tool << " is not installed";
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const RunResult r = RunShell("VELMORA_EDITOR_IN_XVFB=1 xvfb-run -n 160 -a -s '-screen 0 1280x400x24 -noreset' " +
+                                 Quote(self) + " --gtest_filter=EditorWindow.ADenseScreenGetsAWindowOfItsPixelSize");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
+    return;
+  }
+
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  const Window root = RootWindow(display, DefaultScreen(display));
+  const std::string resources = "Xft.dpi:\t192\n";
+  XChangeProperty(display, root, XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(resources.c_str()), static_cast<int>(resources.size()));
+  const Window top = XCreateSimpleWindow(display, root, 0, 0, 100, 100, 0, 0, 0);
+  XMapWindow(display, top);
+  XSync(display, False);
+
+  struct WindowContainer : TestViewContainer
+  {
+    explicit WindowContainer(Window w) : window(w) {}
+    int32_t GetType() override { return AAX_eViewContainer_Type_XWindow; }
+    void* GetPtr() override { return reinterpret_cast<void*>(static_cast<uintptr_t>(window)); }
+    Window window;
+  } container(top);
+
+  MusicFolder music;
+  music.AddArt();
+  EditorHost host;
+  ASSERT_EQ(host.GUI().SetViewContainer(&container), AAX_SUCCESS);
+  ASSERT_NE(host.Plug().GetUI(), nullptr);
+  EXPECT_EQ(host.G().GetScreenScale(), 2.f);
+
+  // The editor's window, once the server has its latest size (the editor
+  // talks to the server on a connection of its own).
+  auto childSize = [&](int expectW, int expectH) {
+    std::pair<int, int> size{0, 0};
+    for (int attempt = 0; attempt < 100 && size != std::make_pair(expectW, expectH); ++attempt)
+    {
+      XSync(display, False);
+      Window rootReturn = 0, parentReturn = 0, *children = nullptr;
+      unsigned int n = 0;
+      if (XQueryTree(display, top, &rootReturn, &parentReturn, &children, &n) && n == 1)
+      {
+        int x = 0, y = 0;
+        unsigned int w = 0, h = 0, border = 0, depth = 0;
+        XGetGeometry(display, children[0], &rootReturn, &x, &y, &w, &h, &border, &depth);
+        size = {static_cast<int>(w), static_cast<int>(h)};
+      }
+      if (children)
+        XFree(children);
+      if (size != std::make_pair(expectW, expectH))
+        usleep(10000);
+    }
+    return size;
+  };
+  for (float scale : {1.f, 1.5f})
+  {
+    host.G().Resize(1043, 243, scale);
+    const int w = static_cast<int>(std::lround(1043 * scale * 2)), h = static_cast<int>(std::lround(243 * scale * 2));
+    EXPECT_EQ(childSize(w, h), std::make_pair(w, h)) << "scale " << scale;
+    EXPECT_EQ(host.G().PixelWidth(), w);
+    ASSERT_FALSE(container.viewSizes.empty());
+    EXPECT_EQ(container.viewSizes.back().horz, w) << "scale " << scale;
+    EXPECT_EQ(container.viewSizes.back().vert, h) << "scale " << scale;
+    AAX_Point size;
+    host.GUI().GetViewSize(&size);
+    EXPECT_EQ(size.horz, w);
+    EXPECT_EQ(size.vert, h);
+  }
+  host.GUI().SetViewContainer(nullptr);
+  XDestroyWindow(display, top);
+  XCloseDisplay(display);
 }
 
 } // namespace
