@@ -1,5 +1,5 @@
-// velmora-host: a command-line host for plug-in bundles. The subcommands live
-// in host/Cmd*.cpp and register themselves (HostCommand.h).
+// velmora-host: a command-line host for plug-in bundles. Each subcommand
+// lives in host/cmd/ and is listed here.
 
 #include <cstdio>
 #include <exception>
@@ -8,7 +8,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "HostCommand.h"
+#include "cmd/Commands.h"
 #include "HostError.h"
 
 int main(int argc, char** argv)
@@ -18,7 +18,11 @@ int main(int argc, char** argv)
   std::map<const CLI::App*, vhost::CommandRun> runs;
   try
   {
-    for (const auto& command : vhost::RegisteredCommands())
+    const vhost::CommandInfo commands[] = {
+      vhost::DescribeCommand(), vhost::EditorCommand(),   vhost::ProcessCommand(),
+      vhost::StateCommand(),    vhost::ValidateCommand(),
+    };
+    for (const auto& command : commands)
     {
       CLI::App* sub = app.add_subcommand(command.name, command.description);
       runs[sub] = command.setup(*sub);

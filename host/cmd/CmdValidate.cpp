@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "HostBundle.h"
-#include "HostCommand.h"
+#include "cmd/Commands.h"
 #include "HostError.h"
 #include "HostJson.h"
 #include "HostValidate.h"
@@ -99,7 +99,11 @@ int RunValidate(const Options& o)
   return failed ? 1 : 0;
 }
 
-CommandRegistration reg{
+} // namespace
+
+CommandInfo ValidateCommand()
+{
+  return CommandInfo{
   "validate", "Run the validation battery against a bundle", [](CLI::App& sub) -> CommandRun {
     auto o = std::make_shared<Options>();
     sub.add_option("bundle", o->bundle, "Plug-in bundle (NAME.aaxplugin) or module")->required();
@@ -114,7 +118,6 @@ CommandRegistration reg{
                  "Run the checks in this process rather than one child process each (for debuggers)");
     return [o] { return RunValidate(*o); };
   }};
-
-} // namespace
+}
 
 } // namespace vhost

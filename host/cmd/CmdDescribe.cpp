@@ -6,7 +6,7 @@
 #include <string>
 
 #include "HostBundle.h"
-#include "HostCommand.h"
+#include "cmd/Commands.h"
 #include "HostError.h"
 #include "HostInstance.h"
 #include "HostJson.h"
@@ -249,7 +249,11 @@ void PrintJson(const HostBundle& bundle, const std::vector<ParameterRow>& parame
   std::printf("%s\n", json.Text().c_str());
 }
 
-CommandRegistration reg{"describe", "Show what a bundle describes: effect, components and host parameters",
+} // namespace
+
+CommandInfo DescribeCommand()
+{
+  return CommandInfo{"describe", "Show what a bundle describes: effect, components and host parameters",
                         [](CLI::App& sub) -> CommandRun {
                           auto options = std::make_shared<DescribeOptions>();
                           sub.add_option("bundle", options->bundle, "Plug-in bundle (NAME.aaxplugin)")->required();
@@ -264,6 +268,6 @@ CommandRegistration reg{"describe", "Show what a bundle describes: effect, compo
                             return 0;
                           };
                         }};
+}
 
-} // namespace
 } // namespace vhost

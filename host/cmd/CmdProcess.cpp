@@ -13,7 +13,7 @@
 #include "HostAudio.h"
 #include "HostAutomation.h"
 #include "HostBundle.h"
-#include "HostCommand.h"
+#include "cmd/Commands.h"
 #include "HostError.h"
 #include "HostInstance.h"
 #include "HostParams.h"
@@ -188,7 +188,11 @@ int RunProcess(const ProcessOptions& o)
   return 0;
 }
 
-CommandRegistration reg{
+} // namespace
+
+CommandInfo ProcessCommand()
+{
+  return CommandInfo{
   "process", "Render an audio file (or the built-in demo signal) through the plug-in",
   [](CLI::App& sub) -> CommandRun {
     auto o = std::make_shared<ProcessOptions>();
@@ -209,6 +213,6 @@ CommandRegistration reg{
     sub.add_option("--save-state", o->saveState, "Save the state after rendering to this file");
     return [o] { return RunProcess(*o); };
   }};
+}
 
-} // namespace
 } // namespace vhost

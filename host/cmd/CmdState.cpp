@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "HostBundle.h"
-#include "HostCommand.h"
+#include "cmd/Commands.h"
 #include "HostError.h"
 #include "HostInstance.h"
 #include "HostParams.h"
@@ -78,7 +78,11 @@ int RunState(const StateOptions& o)
   return 0;
 }
 
-CommandRegistration reg{"state", "Show the plug-in's saved state; restore, change and save it",
+} // namespace
+
+CommandInfo StateCommand()
+{
+  return CommandInfo{"state", "Show the plug-in's saved state; restore, change and save it",
                         [](CLI::App& sub) -> CommandRun {
                           auto o = std::make_shared<StateOptions>();
                           sub.add_option("bundle", o->bundle, "Plug-in bundle (NAME.aaxplugin)")->required();
@@ -87,6 +91,6 @@ CommandRegistration reg{"state", "Show the plug-in's saved state; restore, chang
                           sub.add_option("--save", o->save, "Write the resulting state to this file");
                           return [o] { return RunState(*o); };
                         }};
+}
 
-} // namespace
 } // namespace vhost

@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "HostBundle.h"
-#include "HostCommand.h"
+#include "cmd/Commands.h"
 #include "HostError.h"
 #include "HostInstance.h"
 #include "HostParams.h"
@@ -570,7 +570,11 @@ int RunEditor(const EditorOptions& o)
   return 0;
 }
 
-CommandRegistration reg{
+} // namespace
+
+CommandInfo EditorCommand()
+{
+  return CommandInfo{
   "editor", "Open the plug-in's editor off screen (gestures, snapshot) or in an X11 window",
   [](CLI::App& sub) -> CommandRun {
     auto o = std::make_shared<EditorOptions>();
@@ -587,6 +591,6 @@ CommandRegistration reg{
                    "\"drag X,Y DX,DY [shift]\", \"wheel X,Y D [shift]\", \"resize X,Y\", \"wait MS\"; repeatable");
     return [o] { return RunEditor(*o); };
   }};
+}
 
-} // namespace
 } // namespace vhost
