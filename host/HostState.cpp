@@ -4,18 +4,52 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
 #include "HostError.h"
+#include "HostProduct.h"
 
 namespace vhost {
 
 namespace {
-constexpr size_t kEditorPartBytes = 12;
-constexpr size_t kValueBytes = 8;
+using product::kEditorPartBytes;
+using product::kValueBytes;
 constexpr std::streamoff kLargestStateFile = 64 << 20;
 } // namespace
+
+float EditorPart::Scale() const
+{
+  float scale = 0.0f;
+  std::memcpy(&scale, &scaleBits, sizeof scale);
+  return scale;
+}
+
+void EditorPart::SetScale(float scale)
+{
+  std::memcpy(&scaleBits, &scale, sizeof scale);
+}
+
+std::optional<EditorPart> ReadEditorPart(const std::vector<uint8_t>& state)
+{
+  if (state.size() < kEditorPartBytes)
+    return std::nullopt;
+  EditorPart part;
+  std::memcpy(&part.width, state.data(), 4);
+  std::memcpy(&part.height, state.data() + 4, 4);
+  std::memcpy(&part.scaleBits, state.data() + 8, 4);
+  return part;
+}
+
+void WriteEditorPart(std::vector<uint8_t>& state, const EditorPart& part)
+{
+  if (state.size() < kEditorPartBytes)
+    return;
+  std::memcpy(state.data(), &part.width, 4);
+  std::memcpy(state.data() + 4, &part.height, 4);
+  std::memcpy(state.data() + 8, &part.scaleBits, 4);
+}
 
 std::vector<uint8_t> ReadStateFile(const std::string& path)
 {

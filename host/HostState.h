@@ -3,6 +3,7 @@
 // them, and their decoding for people.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,23 @@ void WriteStateFile(const std::string& path, const std::vector<uint8_t>& data);
 // fields and parameter values were read, which parameter was set to its
 // zero brought into range, and that later ones kept their values.
 std::string DescribeRestore(const HostInstance& instance, size_t bytes);
+
+// The editor part at the front of a saved state. The scale is kept as its
+// bits, so that a part read and written again is the same bytes whatever
+// they hold (a NaN included).
+struct EditorPart
+{
+  int32_t width = 0;
+  int32_t height = 0;
+  uint32_t scaleBits = 0;
+
+  float Scale() const;
+  void SetScale(float scale);
+};
+// The part, or nothing when the state is too short to hold one.
+std::optional<EditorPart> ReadEditorPart(const std::vector<uint8_t>& state);
+// Overwrites the part at the front of a state that holds one.
+void WriteEditorPart(std::vector<uint8_t>& state, const EditorPart& part);
 
 // Hex lines, 16 bytes each, with the offset in front.
 std::string HexDump(const std::vector<uint8_t>& data);
