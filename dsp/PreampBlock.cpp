@@ -34,8 +34,9 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "dsp/PreampBlock.h"
 #include "dsp/PreampScalar.h"
-#include "dsp/PreampView.h"
+#include "dsp/PreampStages.h"
 #include "dsp/ResamplerBlocks.h"
 
 namespace velmora::dsp {
@@ -64,12 +65,12 @@ inline V Negate(V v) { return _mm_xor_pd(v, _mm_set1_pd(-0.0)); }
 struct SvfLanes
 {
   V a1, a2, a3, m0, m1, m2;
-  V ic1, ic2, band, low, diff;
+  V ic1eq, ic2eq, band, low, diff;
 
   explicit SvfLanes(SVF* const f[2])
     : a1(Pair(f[0]->a1, f[1]->a1)), a2(Pair(f[0]->a2, f[1]->a2)), a3(Pair(f[0]->a3, f[1]->a3)),
       m0(Pair(f[0]->m0, f[1]->m0)), m1(Pair(f[0]->m1, f[1]->m1)), m2(Pair(f[0]->m2, f[1]->m2)),
-      ic1(Pair(f[0]->ic1eq, f[1]->ic1eq)), ic2(Pair(f[0]->ic2eq, f[1]->ic2eq)),
+      ic1eq(Pair(f[0]->ic1eq, f[1]->ic1eq)), ic2eq(Pair(f[0]->ic2eq, f[1]->ic2eq)),
       band(Pair(f[0]->band, f[1]->band)), low(Pair(f[0]->low, f[1]->low)),
       diff(Pair(f[0]->diff, f[1]->diff))
   {
@@ -77,23 +78,14 @@ struct SvfLanes
 
   void Store(SVF* const f[2]) const
   {
-    f[0]->ic1eq = Left(ic1);  f[1]->ic1eq = Right(ic1);
-    f[0]->ic2eq = Left(ic2);  f[1]->ic2eq = Right(ic2);
+    f[0]->ic1eq = Left(ic1eq);  f[1]->ic1eq = Right(ic1eq);
+    f[0]->ic2eq = Left(ic2eq);  f[1]->ic2eq = Right(ic2eq);
     f[0]->band = Left(band);  f[1]->band = Right(band);
     f[0]->low = Left(low);    f[1]->low = Right(low);
     f[0]->diff = Left(diff);  f[1]->diff = Right(diff);
   }
 
-  V Step(V x)
-  {
-    const V two = Splat(2.0);
-    diff = _mm_sub_pd(x, ic2);
-    band = _mm_add_pd(_mm_mul_pd(a1, ic1), _mm_mul_pd(a2, diff));
-    low = _mm_add_pd(_mm_add_pd(ic2, _mm_mul_pd(a2, ic1)), _mm_mul_pd(a3, diff));
-    ic1 = _mm_sub_pd(_mm_mul_pd(two, band), ic1);
-    ic2 = _mm_sub_pd(_mm_mul_pd(two, low), ic2);
-    return _mm_add_pd(_mm_add_pd(_mm_mul_pd(m0, x), _mm_mul_pd(m1, band)), _mm_mul_pd(m2, low));
-  }
+  V Step(V x) { return SvfStep(*this, x); }
 };
 
 // Scratch memory for one chunk; lives on the audio thread's stack. Signal
@@ -133,34 +125,34 @@ struct Scratch
 // flips. Stops early, before the sample that would overflow the evaluation
 // arrays; that sample's partial readings are dropped and it is read afresh
 // later. Returns the number of samples read.
-int ReadChunkSettings(const PreampView& p, Scratch& s, int n)
+int ReadChunkSettings(PreampState& p, Scratch& s, int n)
 {
-  double offset = *p.denormalOffset;
+  double offset = p.mDenormalOffset;
   int e = 0;
   int i = 0;
   for (; i < n; ++i)
   {
     const int eStart = e;
-    const double gainIn = p.modeGain->load(rlx);
+    const double gainIn = p.mModeGain.load(rlx);
     int32_t count = 0;
     bool full = false;
-    if (p.oversampleFactor->load(rlx) > 0)
+    if (p.mOversampleFactor.load(rlx) > 0)
     {
       if (e == kMaxEvals)
         break;
-      s.pad[e] = p.pad->load(rlx);
-      s.drive[e] = p.drive->load(rlx);
+      s.pad[e] = p.mPad.load(rlx);
+      s.drive[e] = p.mDrive.load(rlx);
       ++e;
       count = 1;
-      for (int j = 1; j < p.oversampleFactor->load(rlx); ++j)
+      for (int j = 1; j < p.mOversampleFactor.load(rlx); ++j)
       {
         if (e == kMaxEvals)
         {
           full = true;
           break;
         }
-        s.pad[e] = p.pad->load(rlx);
-        s.drive[e] = p.drive->load(rlx);
+        s.pad[e] = p.mPad.load(rlx);
+        s.drive[e] = p.mDrive.load(rlx);
         ++e;
         ++count;
       }
@@ -169,8 +161,8 @@ int ReadChunkSettings(const PreampView& p, Scratch& s, int n)
     {
       if (e == kMaxEvals)
         break;
-      s.pad[e] = p.pad->load(rlx);
-      s.drive[e] = p.drive->load(rlx);
+      s.pad[e] = p.mPad.load(rlx);
+      s.drive[e] = p.mDrive.load(rlx);
       ++e;
     }
     if (full)
@@ -180,14 +172,14 @@ int ReadChunkSettings(const PreampView& p, Scratch& s, int n)
     }
     s.gainIn[i] = gainIn;
     s.subSamples[i] = count;
-    s.gainOut[i] = p.modeGain->load(rlx);
-    s.outputGain[i] = p.outputGain->load(rlx);
-    s.phase[i] = p.phase->load(rlx);
-    s.engaged[i] = p.engaged->load(rlx);
+    s.gainOut[i] = p.mModeGain.load(rlx);
+    s.outputGain[i] = p.mOutputGain.load(rlx);
+    s.phase[i] = p.mPhase.load(rlx);
+    s.engaged[i] = p.mEngaged.load(rlx);
     s.d[i] = offset;
     offset = -offset;
   }
-  *p.denormalOffset = offset;
+  p.mDenormalOffset = offset;
   return i;
 }
 
@@ -387,50 +379,58 @@ void StoreHistory(Filter* const f[2], const double* w, int values)
   }
 }
 
-void ProcessChunk(const PreampView& p, Scratch& s, double* const in[2], double* const out[2], int n)
+void ProcessChunk(PreampState& p, Scratch& s, double* const in[2], double* const out[2], int n)
 {
+  SVF* const hpf[2] = {&p.mHpfL, &p.mHpfR};
+  SVF* const lpf[2] = {&p.mLpfL, &p.mLpfR};
+  OSEQ* const decimator[2] = {&p.mDecimatorL, &p.mDecimatorR};
+  SVF* const preShelf[2] = {&p.mPreShelfL, &p.mPreShelfR};
+  OSAA* const upsampler[2] = {&p.mUpsamplerL, &p.mUpsamplerR};
+  OSAA* const downsampler[2] = {&p.mDownsamplerL, &p.mDownsamplerR};
+  SVF* const deShelf[2] = {&p.mDeShelfL, &p.mDeShelfR};
+
   // High-pass and low-pass at twice the rate, on the input followed by a
   // zero; their output pairs go straight into the decimator's work buffer.
-  LoadHistory(p.decimator, s.dec);
+  LoadHistory(decimator, s.dec);
   {
-    SvfLanes hpf(p.hpf), lpf(p.lpf);
+    SvfLanes hp(hpf), lp(lpf);
     const V zero = _mm_setzero_pd();
     double* dst = s.dec + 2 * kEQHist;
     for (int i = 0; i < n; ++i)
     {
       const V x = _mm_mul_pd(Splat(s.gainIn[i]),
                              _mm_sub_pd(Pair(SanitizeInput(in[0][i]), SanitizeInput(in[1][i])), Splat(s.d[i])));
-      const V h0 = hpf.Step(x);
-      const V h1 = hpf.Step(zero);
-      St(dst + 4 * i, lpf.Step(h0));
-      St(dst + 4 * i + 2, lpf.Step(h1));
+      const V h0 = hp.Step(x);
+      const V h1 = hp.Step(zero);
+      St(dst + 4 * i, lp.Step(h0));
+      St(dst + 4 * i + 2, lp.Step(h1));
     }
-    hpf.Store(p.hpf);
-    lpf.Store(p.lpf);
+    hp.Store(hpf);
+    lp.Store(lpf);
   }
 
   // Decimator.
   {
     V c[OSEQ::kTaps];
-    const bool sparse = LoadCoefficients(p.decimator, c) && AllFinite(s.dec, kEQHist + 2 * n);
+    const bool sparse = LoadCoefficients(decimator, c) && AllFinite(s.dec, kEQHist + 2 * n);
     DecimatorOutputs(s.dec, n, c, sparse, s.y);
   }
-  StoreHistory(p.decimator, s.dec, 2 * n);
+  StoreHistory(decimator, s.dec, 2 * n);
 
   // Pre-emphasis shelf, in place.
   {
-    SvfLanes pre(p.preShelf);
+    SvfLanes pre(preShelf);
     for (int i = 0; i < n; ++i)
       St(s.y + 2 * i, pre.Step(Ld(s.y + 2 * i)));
-    pre.Store(p.preShelf);
+    pre.Store(preShelf);
   }
   const double* u = s.y;
 
   // Up-sampler inputs: the sample, then a zero for each further sub-sample,
   // each plus the offset of its call.
   int calls = 0;
-  V upOffset = Pair(p.upsampler[0]->mOffset, p.upsampler[1]->mOffset);
-  V downOffset = Pair(p.downsampler[0]->mOffset, p.downsampler[1]->mOffset);
+  V upOffset = Pair(upsampler[0]->mOffset, upsampler[1]->mOffset);
+  V downOffset = Pair(downsampler[0]->mOffset, downsampler[1]->mOffset);
   for (int i = 0; i < n; ++i)
   {
     for (int j = 0; j < s.subSamples[i]; ++j)
@@ -438,7 +438,7 @@ void ProcessChunk(const PreampView& p, Scratch& s, double* const in[2], double* 
       upOffset = Negate(upOffset);
       const V v = j == 0 ? Ld(u + 2 * i) : _mm_setzero_pd();
       if (calls == 0)
-        LoadHistory(p.upsampler, s.up);
+        LoadHistory(upsampler, s.up);
       St(s.up + 2 * (kAAHist + calls), _mm_add_pd(v, upOffset));
       St(s.upOffset + 2 * calls, upOffset);
       ++calls;
@@ -452,9 +452,9 @@ void ProcessChunk(const PreampView& p, Scratch& s, double* const in[2], double* 
   {
     // The offset taken off each result is what keeps a zero's sign out of
     // it; a filter whose offset were zero would get every term.
-    const bool upTapsSparse = LoadCoefficients(p.upsampler, cUp) && NonZero(upOffset);
-    downTapsSparse = LoadCoefficients(p.downsampler, cDown) && NonZero(downOffset);
-    LoadHistory(p.downsampler, s.down);
+    const bool upTapsSparse = LoadCoefficients(upsampler, cUp) && NonZero(upOffset);
+    downTapsSparse = LoadCoefficients(downsampler, cDown) && NonZero(downOffset);
+    LoadHistory(downsampler, s.down);
     for (int m = 0; m < calls; ++m)
       s.callIndex[m] = m;
     ResamplerOutputs(s.up, s.callIndex, calls, cUp, upTapsSparse && AllFinite(s.up, kAAHist + calls),
@@ -475,7 +475,7 @@ void ProcessChunk(const PreampView& p, Scratch& s, double* const in[2], double* 
         const double B = s.drive[e];
         ++e;
         const V x = Ld(u + 2 * i);
-        St(s.s + 2 * i, Pair(Saturate((Left(x) * P) * B) / B / P, Saturate((Right(x) * P) * B) / B / P));
+        St(s.s + 2 * i, Pair(CompensatedSaturation(Left(x), P, B), CompensatedSaturation(Right(x), P, B)));
         continue;
       }
       for (int j = 0; j < s.subSamples[i]; ++j, ++m, ++e)
@@ -485,7 +485,7 @@ void ProcessChunk(const PreampView& p, Scratch& s, double* const in[2], double* 
         const V t = Ld(s.t + 2 * m);
         const double tl = Left(t);
         const double tr = Right(t);
-        const V z = Pair(Saturate(((tl + tl) * P) * B) / B / P, Saturate(((tr + tr) * P) * B) / B / P);
+        const V z = Pair(CompensatedSaturation(tl + tl, P, B), CompensatedSaturation(tr + tr, P, B));
         downOffset = Negate(downOffset);
         St(s.down + 2 * (kAAHist + m), _mm_add_pd(z, downOffset));
         St(s.downOffset + 2 * m, downOffset);
@@ -504,20 +504,19 @@ void ProcessChunk(const PreampView& p, Scratch& s, double* const in[2], double* 
     // Down-sampler outputs, only at the kept sub-samples.
     ResamplerOutputs(s.down, s.downCall, kept, cDown, downTapsSparse && AllFinite(s.down, kAAHist + calls),
                      s.downOffset, s.s, s.downSample);
-    StoreHistory(p.upsampler, s.up, calls);
-    StoreHistory(p.downsampler, s.down, calls);
-    p.upsampler[0]->mOffset = Left(upOffset);
-    p.upsampler[1]->mOffset = Right(upOffset);
-    p.downsampler[0]->mOffset = Left(downOffset);
-    p.downsampler[1]->mOffset = Right(downOffset);
+    StoreHistory(upsampler, s.up, calls);
+    StoreHistory(downsampler, s.down, calls);
+    upsampler[0]->mOffset = Left(upOffset);
+    upsampler[1]->mOffset = Right(upOffset);
+    downsampler[0]->mOffset = Left(downOffset);
+    downsampler[1]->mOffset = Right(downOffset);
   }
 
   // De-emphasis shelf, gains and phase, processed or dry, DC blocker.
   {
-    SvfLanes de(p.deShelf);
-    V x1 = Pair(*p.dcX1[0], *p.dcX1[1]);
-    V y1 = Pair(*p.dcY1[0], *p.dcY1[1]);
-    const V pole = Splat(0.999);
+    SvfLanes de(deShelf);
+    V x1 = Pair(p.mDcX1L, p.mDcX1R);
+    V y1 = Pair(p.mDcY1L, p.mDcY1R);
     for (int i = 0; i < n; ++i)
     {
       const V w = de.Step(Ld(s.s + 2 * i));
@@ -526,17 +525,15 @@ void ProcessChunk(const PreampView& p, Scratch& s, double* const in[2], double* 
       const V selected =
         s.engaged[i] != 0 ? wet : Pair(SanitizeInput(in[0][i]), SanitizeInput(in[1][i]));
       const V v = _mm_sub_pd(selected, Splat(-s.d[i]));
-      const V o = _mm_sub_pd(_mm_add_pd(_mm_mul_pd(pole, y1), v), x1);
-      y1 = o;
-      x1 = v;
+      const V o = DcBlockerStep(x1, y1, v);
       out[0][i] = Left(o);
       out[1][i] = Right(o);
     }
-    de.Store(p.deShelf);
-    *p.dcX1[0] = Left(x1);
-    *p.dcX1[1] = Right(x1);
-    *p.dcY1[0] = Left(y1);
-    *p.dcY1[1] = Right(y1);
+    de.Store(deShelf);
+    p.mDcX1L = Left(x1);
+    p.mDcX1R = Right(x1);
+    p.mDcY1L = Left(y1);
+    p.mDcY1R = Right(y1);
   }
 }
 
@@ -588,26 +585,27 @@ void ResampleBlock(OSAA* const f[2], const double* v, int n, double* y)
   f[1]->mOffset = Right(offset);
 }
 
-void SetUpPreampFilters(const PreampView& p, double fs)
+void SetUpPreampFilters(PreampState& p, double fs)
 {
-  const double hpfFreq = static_cast<double>(p.hpfFreq->load(rlx));
-  const double hpfQ = p.hpfQ->load(rlx);
-  const double lpfFreq = static_cast<double>(p.lpfFreq->load(rlx));
-  const double lpfQ = p.lpfQ->load(rlx);
-  const double shelfGainDb = p.shelfGainDb->load(rlx);
-  const double shelfFreq = p.shelfFreq->load(rlx);
-  const double shelfQ = p.shelfQ->load(rlx);
+  const double hpfFreq = static_cast<double>(p.mHpfFreq.load(rlx));
+  const double hpfQ = p.mHpfQ.load(rlx);
+  const double lpfFreq = static_cast<double>(p.mLpfFreq.load(rlx));
+  const double lpfQ = p.mLpfQ.load(rlx);
+  const double shelfGainDb = p.mShelfGainDb.load(rlx);
+  const double shelfFreq = p.mShelfFreq.load(rlx);
+  const double shelfQ = p.mShelfQ.load(rlx);
   const double doubledRate = 2.0 * fs;
-  for (int c = 0; c < 2; ++c)
-  {
-    p.hpf[c]->SetHighPass(hpfFreq, hpfQ, doubledRate);
-    p.lpf[c]->SetLowPass(lpfFreq, lpfQ, doubledRate);
-    p.preShelf[c]->SetLowShelf(shelfFreq, shelfQ, shelfGainDb, fs);
-    p.deShelf[c]->SetInverseLowShelf(shelfFreq, shelfQ, shelfGainDb, fs);
-  }
+  for (SVF* f : {&p.mHpfL, &p.mHpfR})
+    f->SetHighPass(hpfFreq, hpfQ, doubledRate);
+  for (SVF* f : {&p.mLpfL, &p.mLpfR})
+    f->SetLowPass(lpfFreq, lpfQ, doubledRate);
+  for (SVF* f : {&p.mPreShelfL, &p.mPreShelfR})
+    f->SetLowShelf(shelfFreq, shelfQ, shelfGainDb, fs);
+  for (SVF* f : {&p.mDeShelfL, &p.mDeShelfR})
+    f->SetInverseLowShelf(shelfFreq, shelfQ, shelfGainDb, fs);
 }
 
-int32_t ProcessPreampBlock(const PreampView& p, double fs, double** inputs, double** outputs, int nFrames)
+int32_t ProcessPreampBlock(PreampState& p, double fs, double** inputs, double** outputs, int nFrames)
 {
   SetUpPreampFilters(p, fs);
   if (nFrames > 0)
@@ -632,17 +630,15 @@ int32_t ProcessPreampBlock(const PreampView& p, double fs, double** inputs, doub
       done += got;
     }
   }
-  return LatencyProduct(p.engaged->load(rlx), p.latencySamples->load(rlx));
+  return LatencyProduct(p.mEngaged.load(rlx), p.mLatencySamples.load(rlx));
 }
 
-void ClearResamplingFilters(const PreampView& p)
+void ClearResamplingFilters(PreampState& p)
 {
-  for (int c = 0; c < 2; ++c)
-  {
-    p.decimator[c]->clear();
-    p.upsampler[c]->clear();
-    p.downsampler[c]->clear();
-  }
+  p.mDecimatorL.clear();
+  p.mDecimatorR.clear();
+  for (OSAA* f : {&p.mUpsamplerL, &p.mUpsamplerR, &p.mDownsamplerL, &p.mDownsamplerR})
+    f->clear();
 }
 
 } // namespace velmora::dsp

@@ -1,17 +1,17 @@
 #pragma once
-// A whole block through the plain per-sample reading of the chain. Not used
-// by the plug-in: the tests hold the block kernel to it bit for bit, and the
-// benchmark measures the kernel against it.
+// A whole block through the plain per-sample reading of the chain: the
+// reference the block kernel must match bit for bit.
 
 #include <cstdint>
 
+#include "dsp/PreampBlock.h"
 #include "dsp/PreampScalar.h"
-#include "dsp/PreampView.h"
+#include "dsp/PreampState.h"
 
 namespace velmora::dsp {
 
-inline int32_t ReferenceProcessPreampBlock(const PreampView& p, double fs, double** inputs,
-                                           double** outputs, int nFrames)
+inline int32_t ReferenceProcessPreampBlock(PreampState& p, double fs, double** inputs, double** outputs,
+                                           int nFrames)
 {
   SetUpPreampFilters(p, fs);
   if (nFrames > 0)
@@ -21,8 +21,8 @@ inline int32_t ReferenceProcessPreampBlock(const PreampView& p, double fs, doubl
     for (int i = 0; i < nFrames; ++i)
       ProcessPreampSampleScalar(p, in, out, i);
   }
-  return LatencyProduct(p.engaged->load(std::memory_order_relaxed),
-                        p.latencySamples->load(std::memory_order_relaxed));
+  return LatencyProduct(p.mEngaged.load(std::memory_order_relaxed),
+                        p.mLatencySamples.load(std::memory_order_relaxed));
 }
 
 } // namespace velmora::dsp

@@ -1,73 +1,93 @@
 #pragma once
 // The signal path one sample at a time, written the plain way: each channel
 // steps its filter objects through their own process calls and reads the
-// settings where the chain uses them. The block kernel falls back to it for
-// a sample that asks for more oversampling sub-samples than its scratch
-// memory holds; the tests and the benchmark use it as the reference that the
-// block kernel must match bit for bit.
+// settings where the chain uses them.
 
 #include <cmath>
 #include <cstdint>
 
-#include "dsp/PreampView.h"
+#include "dsp/PreampBlock.h"
+#include "dsp/PreampStages.h"
+#include "dsp/PreampState.h"
 
 namespace velmora::dsp {
 
-// The saturator curve: tanh(exp(exp(v) - 1) - 1). NL(0) = 0, slope 1 at 0,
-// exactly 1 for large positive v, tending to tanh(1/e - 1) for large negative v.
-inline double Saturate(double v)
+// One channel's filter records and DC blocker states.
+struct PreampChannel
 {
-  return std::tanh(std::exp(std::exp(v) - 1.0) - 1.0);
+  SVF& hpf;
+  SVF& lpf;
+  OSEQ& decimator;
+  SVF& preShelf;
+  OSAA& upsampler;
+  OSAA& downsampler;
+  SVF& deShelf;
+  double& dcX1;
+  double& dcY1;
+};
+
+inline PreampChannel LeftChannel(PreampState& p)
+{
+  return {p.mHpfL, p.mLpfL, p.mDecimatorL, p.mPreShelfL, p.mUpsamplerL, p.mDownsamplerL, p.mDeShelfL,
+          p.mDcX1L, p.mDcY1L};
 }
 
-inline void ProcessPreampSampleScalar(const PreampView& p, double* const inputs[2],
-                                      double* const outputs[2], int i)
+inline PreampChannel RightChannel(PreampState& p)
+{
+  return {p.mHpfR, p.mLpfR, p.mDecimatorR, p.mPreShelfR, p.mUpsamplerR, p.mDownsamplerR, p.mDeShelfR,
+          p.mDcX1R, p.mDcY1R};
+}
+
+inline PreampChannel Channel(PreampState& p, int c)
+{
+  return c == 0 ? LeftChannel(p) : RightChannel(p);
+}
+
+inline void ProcessPreampSampleScalar(PreampState& p, double* const inputs[2], double* const outputs[2], int i)
 {
   constexpr auto rlx = std::memory_order_relaxed;
-  const double d = *p.denormalOffset;
-  *p.denormalOffset = -d;
+  const double d = p.mDenormalOffset;
+  p.mDenormalOffset = -d;
   // One reading of the bypass switch serves both channels.
-  const bool engaged = p.engaged->load(rlx) != 0;
+  const bool engaged = p.mEngaged.load(rlx) != 0;
 
   for (int c = 0; c < 2; ++c)
   {
-    const double x = p.modeGain->load(rlx) * (SanitizeInput(inputs[c][i]) - d);
-    const double h0 = p.hpf[c]->process(x);
-    const double h1 = p.hpf[c]->process(0.0);
-    const double l0 = p.lpf[c]->process(h0);
-    const double l1 = p.lpf[c]->process(h1);
-    const double y = p.decimator[c]->process(l0, l1);
-    const double u = p.preShelf[c]->process(y);
+    const PreampChannel ch = Channel(p, c);
+    const double x = p.mModeGain.load(rlx) * (SanitizeInput(inputs[c][i]) - d);
+    const double h0 = ch.hpf.process(x);
+    const double h1 = ch.hpf.process(0.0);
+    const double l0 = ch.lpf.process(h0);
+    const double l1 = ch.lpf.process(h1);
+    const double y = ch.decimator.process(l0, l1);
+    const double u = ch.preShelf.process(y);
 
     double s;
-    if (p.oversampleFactor->load(rlx) > 0)
+    if (p.mOversampleFactor.load(rlx) > 0)
     {
-      const double t = p.upsampler[c]->process(u);
-      const double P = p.pad->load(rlx);
-      const double B = p.drive->load(rlx);
-      s = p.downsampler[c]->process(Saturate(((t + t) * P) * B) / B / P);
-      for (int j = 1; j < p.oversampleFactor->load(rlx); ++j)
+      const double t = ch.upsampler.process(u);
+      const double P = p.mPad.load(rlx);
+      const double B = p.mDrive.load(rlx);
+      s = ch.downsampler.process(CompensatedSaturation(t + t, P, B));
+      for (int j = 1; j < p.mOversampleFactor.load(rlx); ++j)
       {
-        const double tj = p.upsampler[c]->process(0.0);
-        const double Pj = p.pad->load(rlx);
-        const double Bj = p.drive->load(rlx);
-        p.downsampler[c]->process(Saturate(((tj + tj) * Pj) * Bj) / Bj / Pj);
+        const double tj = ch.upsampler.process(0.0);
+        const double Pj = p.mPad.load(rlx);
+        const double Bj = p.mDrive.load(rlx);
+        ch.downsampler.process(CompensatedSaturation(tj + tj, Pj, Bj));
       }
     }
     else
     {
-      const double P = p.pad->load(rlx);
-      const double B = p.drive->load(rlx);
-      s = Saturate((u * P) * B) / B / P;
+      const double P = p.mPad.load(rlx);
+      const double B = p.mDrive.load(rlx);
+      s = CompensatedSaturation(u, P, B);
     }
 
-    const double w = p.deShelf[c]->process(s);
-    const double wet = ((w / p.modeGain->load(rlx)) * p.outputGain->load(rlx)) * p.phase->load(rlx);
-    const double v = (engaged ? wet : SanitizeInput(inputs[c][i])) - *p.denormalOffset;
-    const double out = (0.999 * *p.dcY1[c]) + v - *p.dcX1[c];
-    *p.dcY1[c] = out;
-    *p.dcX1[c] = v;
-    outputs[c][i] = out;
+    const double w = ch.deShelf.process(s);
+    const double wet = ((w / p.mModeGain.load(rlx)) * p.mOutputGain.load(rlx)) * p.mPhase.load(rlx);
+    const double v = (engaged ? wet : SanitizeInput(inputs[c][i])) - p.mDenormalOffset;
+    outputs[c][i] = DcBlockerStep(ch.dcX1, ch.dcY1, v);
   }
 }
 
