@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "dsp/PreampReference.h"
+#include "support/PreampOracle.h"
 #include "plugin/Velmora.h"
 #include "support/VelmoraTestAccess.h"
 
@@ -52,7 +52,7 @@ void Preamp(benchmark::State& state, bool oversampling, bool reference)
   {
     double* inputs[2] = {in[0].data() + pos, in[1].data() + pos};
     if (reference)
-      velmora::dsp::ReferenceProcessPreampBlock(preamp, plug.GetSampleRate(), inputs, outputs, kBlock);
+      velmora::test::ReferenceProcessPreampBlock(preamp, plug.GetSampleRate(), inputs, outputs, kBlock);
     else
       plug.ProcessBlock(inputs, outputs, kBlock);
     benchmark::DoNotOptimize(outputs[0][kBlock - 1]);

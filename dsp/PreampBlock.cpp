@@ -5,7 +5,8 @@
 // saturator (optionally between an up- and a down-sampling filter at twice
 // the rate), de-emphasis shelf, gains and phase, processed/dry choice, DC
 // blocker. The result must match the plain per-sample reading of that chain
-// (PreampScalar.h) bit for bit, so every sum keeps its order of accumulation.
+// bit for bit, so every sum keeps its order of accumulation; the stages that
+// recur per sample are written once, in PreampStages.h and SVF.h.
 //
 // What makes it fast:
 // - Both channels share one SSE2 register: lane 0 left, lane 1 right.
@@ -24,7 +25,9 @@
 //
 // The settings are read per sample (and per saturator evaluation) in a pass
 // of their own at the start of each chunk, in the order the chain reads them;
-// both channels of a sample use the same readings. Each filter object is
+// both channels of a sample use the same readings. A chunk is sized by frames
+// and by saturator evaluations; a sample with more sub-samples than a chunk
+// holds runs the rest of them in further rounds of the saturator stage. Each filter object is
 // loaded into scratch memory at the start of a chunk and written back at its
 // end, so between chunks (and between blocks) the objects hold exactly the
 // state the per-sample reading leaves in them.
@@ -35,7 +38,6 @@
 #include <cstdint>
 
 #include "dsp/PreampBlock.h"
-#include "dsp/PreampScalar.h"
 #include "dsp/PreampStages.h"
 #include "dsp/ResamplerBlocks.h"
 
@@ -88,11 +90,30 @@ struct SvfLanes
   V Step(V x) { return SvfStep(*this, x); }
 };
 
+// What one saturator evaluation is: at the base rate, or the first or a
+// further sub-sample of an oversampled sample.
+enum EvalKind : uint8_t
+{
+  kBaseRate,
+  kFirstSubSample,
+  kFurtherSubSample
+};
+
 // Scratch memory for one chunk; lives on the audio thread's stack. Signal
 // buffers hold both channels interleaved (left, right) so one aligned load
 // fetches a frame.
+//
+// A chunk holds up to kChunk frames and kMaxEvals saturator evaluations. A
+// sample whose sub-samples do not all fit stays open at the end of the
+// chunk: its further sub-samples run in rounds of up to kMaxEvals before its
+// closing settings are read and the chunk's last stages run.
 struct Scratch
 {
+  int frames = 0;     // samples begun in this chunk
+  int evals = 0;      // evaluations read for the current round
+  int nextSub = 0;    // index of the open sample's next sub-sample
+  bool open = false;  // the last sample still has sub-samples or settings to read
+
   // Settings of each sample, read in the chain's order.
   double d[kChunk];            // the denormal offset of the sample, before its flip
   double gainIn[kChunk];       // mode gain at the input
@@ -100,11 +121,12 @@ struct Scratch
   double outputGain[kChunk];
   double phase[kChunk];
   int32_t engaged[kChunk];
-  int32_t subSamples[kChunk];  // 0: saturator at the base rate
   double pad[kMaxEvals];       // per saturator evaluation
   double drive[kMaxEvals];
+  int evalFrame[kMaxEvals];    // the sample an evaluation belongs to
+  EvalKind evalKind[kMaxEvals];
 
-  // Filter work buffers: the old history in time order, then the chunk's
+  // Filter work buffers: the old history in time order, then the round's
   // new values.
   alignas(16) double dec[2 * (kEQHist + 2 * kChunk)];
   alignas(16) double up[2 * (kAAHist + kMaxEvals)];
@@ -121,66 +143,73 @@ struct Scratch
   int downSample[kChunk]; // ... and that sample
 };
 
-// Reads the settings for up to n samples and commits the denormal offset's
-// flips. Stops early, before the sample that would overflow the evaluation
-// arrays; that sample's partial readings are dropped and it is read afresh
-// later. Returns the number of samples read.
-int ReadChunkSettings(PreampState& p, Scratch& s, int n)
+// The settings are read in the order the per-sample chain reads them: at the
+// start of a sample the mode gain and the oversampling factor, then pad and
+// drive for each evaluation with the factor read again before each further
+// sub-sample, then the settings of the sample's end.
+
+void AddEval(PreampState& p, Scratch& s, int frame, EvalKind kind)
+{
+  s.pad[s.evals] = p.mPad.load(rlx);
+  s.drive[s.evals] = p.mDrive.load(rlx);
+  s.evalFrame[s.evals] = frame;
+  s.evalKind[s.evals] = kind;
+  ++s.evals;
+}
+
+// Reads further sub-samples of sample `frame` until the factor says stop
+// (true) or the round is full (false).
+bool ReadFurtherSubSamples(PreampState& p, Scratch& s, int frame)
+{
+  for (;;)
+  {
+    if (s.evals == kMaxEvals)
+      return false;
+    if (!(s.nextSub < p.mOversampleFactor.load(rlx)))
+      return true;
+    AddEval(p, s, frame, kFurtherSubSample);
+    ++s.nextSub;
+  }
+}
+
+void ReadSampleEnd(PreampState& p, Scratch& s, int i)
+{
+  s.gainOut[i] = p.mModeGain.load(rlx);
+  s.outputGain[i] = p.mOutputGain.load(rlx);
+  s.phase[i] = p.mPhase.load(rlx);
+  s.engaged[i] = p.mEngaged.load(rlx);
+}
+
+// Begins a chunk of up to n samples and commits the denormal offset's flips.
+void ReadChunkSettings(PreampState& p, Scratch& s, int n)
 {
   double offset = p.mDenormalOffset;
-  int e = 0;
-  int i = 0;
-  for (; i < n; ++i)
+  s.frames = 0;
+  s.evals = 0;
+  s.open = false;
+  while (s.frames < n && s.evals < kMaxEvals)
   {
-    const int eStart = e;
-    const double gainIn = p.mModeGain.load(rlx);
-    int32_t count = 0;
-    bool full = false;
+    const int i = s.frames++;
+    s.gainIn[i] = p.mModeGain.load(rlx);
+    s.d[i] = offset;
+    offset = -offset;
     if (p.mOversampleFactor.load(rlx) > 0)
     {
-      if (e == kMaxEvals)
-        break;
-      s.pad[e] = p.mPad.load(rlx);
-      s.drive[e] = p.mDrive.load(rlx);
-      ++e;
-      count = 1;
-      for (int j = 1; j < p.mOversampleFactor.load(rlx); ++j)
+      AddEval(p, s, i, kFirstSubSample);
+      s.nextSub = 1;
+      if (!ReadFurtherSubSamples(p, s, i))
       {
-        if (e == kMaxEvals)
-        {
-          full = true;
-          break;
-        }
-        s.pad[e] = p.mPad.load(rlx);
-        s.drive[e] = p.mDrive.load(rlx);
-        ++e;
-        ++count;
+        s.open = true;
+        break;
       }
     }
     else
     {
-      if (e == kMaxEvals)
-        break;
-      s.pad[e] = p.mPad.load(rlx);
-      s.drive[e] = p.mDrive.load(rlx);
-      ++e;
+      AddEval(p, s, i, kBaseRate);
     }
-    if (full)
-    {
-      e = eStart;
-      break;
-    }
-    s.gainIn[i] = gainIn;
-    s.subSamples[i] = count;
-    s.gainOut[i] = p.mModeGain.load(rlx);
-    s.outputGain[i] = p.mOutputGain.load(rlx);
-    s.phase[i] = p.mPhase.load(rlx);
-    s.engaged[i] = p.mEngaged.load(rlx);
-    s.d[i] = offset;
-    offset = -offset;
+    ReadSampleEnd(p, s, i);
   }
   p.mDenormalOffset = offset;
-  return i;
 }
 
 // Every tap at an even distance from the centre is zero. For a finite window
@@ -379,8 +408,93 @@ void StoreHistory(Filter* const f[2], const double* w, int values)
   }
 }
 
-void ProcessChunk(PreampState& p, Scratch& s, double* const in[2], double* const out[2], int n)
+// Both channels' saturator with its compensation, lane by lane.
+inline V SaturateLanes(V x, double pad, double drive)
 {
+  return Pair(CompensatedSaturation(Left(x), pad, drive), CompensatedSaturation(Right(x), pad, drive));
+}
+
+// The round's evaluations: at the base rate straight into the stage output;
+// oversampled on each up-sampler output (doubled to make up for the stuffed
+// zeros) into the down-sampler's history, whose output is kept only at a
+// sample's first sub-sample. u holds the pre-shelf output of the chunk.
+void RunEvaluations(OSAA* const up[2], OSAA* const down[2], Scratch& s, const double* u)
+{
+  // Up-sampler inputs: the sample at its first sub-sample, a zero at each
+  // further one, each plus the offset of its call.
+  int calls = 0;
+  V upOffset = Pair(up[0]->mOffset, up[1]->mOffset);
+  V downOffset = Pair(down[0]->mOffset, down[1]->mOffset);
+  for (int e = 0; e < s.evals; ++e)
+  {
+    if (s.evalKind[e] == kBaseRate)
+      continue;
+    upOffset = Negate(upOffset);
+    const V v = s.evalKind[e] == kFirstSubSample ? Ld(u + 2 * s.evalFrame[e]) : _mm_setzero_pd();
+    if (calls == 0)
+      LoadHistory(up, s.up);
+    St(s.up + 2 * (kAAHist + calls), _mm_add_pd(v, upOffset));
+    St(s.upOffset + 2 * calls, upOffset);
+    ++calls;
+  }
+
+  V cUp[OSAA::kTaps];
+  V cDown[OSAA::kTaps];
+  bool downTapsSparse = false;
+  if (calls > 0)
+  {
+    // The offset taken off each result is what keeps a zero's sign out of
+    // it; a filter whose offset were zero would get every term.
+    const bool upTapsSparse = LoadCoefficients(up, cUp) && NonZero(upOffset);
+    downTapsSparse = LoadCoefficients(down, cDown) && NonZero(downOffset);
+    LoadHistory(down, s.down);
+    for (int m = 0; m < calls; ++m)
+      s.callIndex[m] = m;
+    ResamplerOutputs(s.up, s.callIndex, calls, cUp, upTapsSparse && AllFinite(s.up, kAAHist + calls),
+                     s.upOffset, s.t, nullptr);
+  }
+
+  int kept = 0;
+  int m = 0;
+  for (int e = 0; e < s.evals; ++e)
+  {
+    const int i = s.evalFrame[e];
+    if (s.evalKind[e] == kBaseRate)
+    {
+      St(s.s + 2 * i, SaturateLanes(Ld(u + 2 * i), s.pad[e], s.drive[e]));
+      continue;
+    }
+    const V t = Ld(s.t + 2 * m);
+    const V z = SaturateLanes(_mm_add_pd(t, t), s.pad[e], s.drive[e]);
+    downOffset = Negate(downOffset);
+    St(s.down + 2 * (kAAHist + m), _mm_add_pd(z, downOffset));
+    St(s.downOffset + 2 * m, downOffset);
+    if (s.evalKind[e] == kFirstSubSample)
+    {
+      s.downCall[kept] = m;
+      s.downSample[kept] = i;
+      ++kept;
+    }
+    ++m;
+  }
+
+  if (calls > 0)
+  {
+    // Down-sampler outputs, only at the kept sub-samples.
+    ResamplerOutputs(s.down, s.downCall, kept, cDown, downTapsSparse && AllFinite(s.down, kAAHist + calls),
+                     s.downOffset, s.s, s.downSample);
+    StoreHistory(up, s.up, calls);
+    StoreHistory(down, s.down, calls);
+    up[0]->mOffset = Left(upOffset);
+    up[1]->mOffset = Right(upOffset);
+    down[0]->mOffset = Left(downOffset);
+    down[1]->mOffset = Right(downOffset);
+  }
+}
+
+void ProcessChunk(PreampState& p, Scratch& s, double* const in[2], double* const out[2])
+{
+  const int n = s.frames;
   SVF* const hpf[2] = {&p.mHpfL, &p.mHpfR};
   SVF* const lpf[2] = {&p.mLpfL, &p.mLpfR};
   OSEQ* const decimator[2] = {&p.mDecimatorL, &p.mDecimatorR};
@@ -426,90 +540,18 @@ void ProcessChunk(PreampState& p, Scratch& s, double* const in[2], double* const
   }
   const double* u = s.y;
 
-  // Up-sampler inputs: the sample, then a zero for each further sub-sample,
-  // each plus the offset of its call.
-  int calls = 0;
-  V upOffset = Pair(upsampler[0]->mOffset, upsampler[1]->mOffset);
-  V downOffset = Pair(downsampler[0]->mOffset, downsampler[1]->mOffset);
-  for (int i = 0; i < n; ++i)
+  // Saturator; an open last sample runs its further sub-samples in rounds.
+  RunEvaluations(upsampler, downsampler, s, u);
+  while (s.open)
   {
-    for (int j = 0; j < s.subSamples[i]; ++j)
+    const int last = s.frames - 1;
+    s.evals = 0;
+    if (ReadFurtherSubSamples(p, s, last))
     {
-      upOffset = Negate(upOffset);
-      const V v = j == 0 ? Ld(u + 2 * i) : _mm_setzero_pd();
-      if (calls == 0)
-        LoadHistory(upsampler, s.up);
-      St(s.up + 2 * (kAAHist + calls), _mm_add_pd(v, upOffset));
-      St(s.upOffset + 2 * calls, upOffset);
-      ++calls;
+      ReadSampleEnd(p, s, last);
+      s.open = false;
     }
-  }
-
-  V cUp[OSAA::kTaps];
-  V cDown[OSAA::kTaps];
-  bool downTapsSparse = false;
-  if (calls > 0)
-  {
-    // The offset taken off each result is what keeps a zero's sign out of
-    // it; a filter whose offset were zero would get every term.
-    const bool upTapsSparse = LoadCoefficients(upsampler, cUp) && NonZero(upOffset);
-    downTapsSparse = LoadCoefficients(downsampler, cDown) && NonZero(downOffset);
-    LoadHistory(downsampler, s.down);
-    for (int m = 0; m < calls; ++m)
-      s.callIndex[m] = m;
-    ResamplerOutputs(s.up, s.callIndex, calls, cUp, upTapsSparse && AllFinite(s.up, kAAHist + calls),
-                     s.upOffset, s.t, nullptr);
-  }
-
-  // Saturator: at the base rate, or on each up-sampler output (doubled to
-  // make up for the stuffed zeros) into the down-sampler's history.
-  int kept = 0;
-  {
-    int e = 0;
-    int m = 0;
-    for (int i = 0; i < n; ++i)
-    {
-      if (s.subSamples[i] == 0)
-      {
-        const double P = s.pad[e];
-        const double B = s.drive[e];
-        ++e;
-        const V x = Ld(u + 2 * i);
-        St(s.s + 2 * i, Pair(CompensatedSaturation(Left(x), P, B), CompensatedSaturation(Right(x), P, B)));
-        continue;
-      }
-      for (int j = 0; j < s.subSamples[i]; ++j, ++m, ++e)
-      {
-        const double P = s.pad[e];
-        const double B = s.drive[e];
-        const V t = Ld(s.t + 2 * m);
-        const double tl = Left(t);
-        const double tr = Right(t);
-        const V z = Pair(CompensatedSaturation(tl + tl, P, B), CompensatedSaturation(tr + tr, P, B));
-        downOffset = Negate(downOffset);
-        St(s.down + 2 * (kAAHist + m), _mm_add_pd(z, downOffset));
-        St(s.downOffset + 2 * m, downOffset);
-        if (j == 0)
-        {
-          s.downCall[kept] = m;
-          s.downSample[kept] = i;
-          ++kept;
-        }
-      }
-    }
-  }
-
-  if (calls > 0)
-  {
-    // Down-sampler outputs, only at the kept sub-samples.
-    ResamplerOutputs(s.down, s.downCall, kept, cDown, downTapsSparse && AllFinite(s.down, kAAHist + calls),
-                     s.downOffset, s.s, s.downSample);
-    StoreHistory(upsampler, s.up, calls);
-    StoreHistory(downsampler, s.down, calls);
-    upsampler[0]->mOffset = Left(upOffset);
-    upsampler[1]->mOffset = Right(upOffset);
-    downsampler[0]->mOffset = Left(downOffset);
-    downsampler[1]->mOffset = Right(downOffset);
+    RunEvaluations(upsampler, downsampler, s, u);
   }
 
   // De-emphasis shelf, gains and phase, processed or dry, DC blocker.
@@ -616,18 +658,11 @@ int32_t ProcessPreampBlock(PreampState& p, double fs, double** inputs, double** 
     int done = 0;
     while (done < nFrames)
     {
-      const int got = ReadChunkSettings(p, s, std::min(kChunk, nFrames - done));
-      if (got == 0)
-      {
-        // One sample asks for more sub-samples than a chunk holds.
-        ProcessPreampSampleScalar(p, in, out, done);
-        ++done;
-        continue;
-      }
+      ReadChunkSettings(p, s, std::min(kChunk, nFrames - done));
       double* const chunkIn[2] = {in[0] + done, in[1] + done};
       double* const chunkOut[2] = {out[0] + done, out[1] + done};
-      ProcessChunk(p, s, chunkIn, chunkOut, got);
-      done += got;
+      ProcessChunk(p, s, chunkIn, chunkOut);
+      done += s.frames;
     }
   }
   return LatencyProduct(p.mEngaged.load(rlx), p.mLatencySamples.load(rlx));

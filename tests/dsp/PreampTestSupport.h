@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dsp/PreampScalar.h"
+#include "support/PreampOracle.h"
 #include "dsp/PreampState.h"
 #include "plugin/Velmora.h"
 #include "support/VelmoraTestAccess.h"
@@ -127,8 +127,8 @@ inline std::string StateDifference(PreampState& a, PreampState& b)
   for (int c = 0; c < 2; ++c)
   {
     const std::string s = side[c];
-    const dsp::PreampChannel x = dsp::Channel(a, c);
-    const dsp::PreampChannel y = dsp::Channel(b, c);
+    const PreampChannel x = Channel(a, c);
+    const PreampChannel y = Channel(b, c);
     if (!SameObjectBits(x.hpf, y.hpf)) return "high-pass " + s;
     if (!SameObjectBits(x.lpf, y.lpf)) return "low-pass " + s;
     if (!SameObjectBits(x.preShelf, y.preShelf)) return "pre-shelf " + s;

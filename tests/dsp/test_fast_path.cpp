@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "PreampTestSupport.h"
-#include "dsp/PreampReference.h"
+#include "support/PreampOracle.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ struct Pair
     const int n = static_cast<int>(in.size());
     Stereo refIn = in, refOut(in.size());
     const int32_t latency =
-      velmora::dsp::ReferenceProcessPreampBlock(r, ref->GetSampleRate(), refIn.data(), refOut.data(), n);
+      ReferenceProcessPreampBlock(r, ref->GetSampleRate(), refIn.data(), refOut.data(), n);
     Stereo fastIn = in, fastOut(in.size());
     if (inPlace)
       fast->ProcessBlock(fastIn.data(), fastIn.data(), n);

@@ -14,7 +14,6 @@
 namespace {
 
 using namespace velmora::test;
-using velmora::dsp::Channel;
 
 // Records the latency reports that reach the framework.
 class LatencyRecorder : public Velmora

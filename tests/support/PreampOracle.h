@@ -1,7 +1,9 @@
 #pragma once
 // The signal path one sample at a time, written the plain way: each channel
 // steps its filter objects through their own process calls and reads the
-// settings where the chain uses them.
+// settings where the chain uses them. Not part of the plug-in: the tests hold
+// the block kernel to it bit for bit, and the benchmark measures the kernel
+// against it.
 
 #include <cmath>
 #include <cstdint>
@@ -10,7 +12,14 @@
 #include "dsp/PreampStages.h"
 #include "dsp/PreampState.h"
 
-namespace velmora::dsp {
+namespace velmora::test {
+
+using dsp::CompensatedSaturation;
+using dsp::DcBlockerStep;
+using dsp::LatencyProduct;
+using dsp::PreampState;
+using dsp::SanitizeInput;
+using dsp::SetUpPreampFilters;
 
 // One channel's filter records and DC blocker states.
 struct PreampChannel
@@ -91,4 +100,21 @@ inline void ProcessPreampSampleScalar(PreampState& p, double* const inputs[2], d
   }
 }
 
-} // namespace velmora::dsp
+// A whole block through the per-sample reading, with the same block start
+// and end as the kernel.
+inline int32_t ReferenceProcessPreampBlock(PreampState& p, double fs, double** inputs, double** outputs,
+                                           int nFrames)
+{
+  SetUpPreampFilters(p, fs);
+  if (nFrames > 0)
+  {
+    double* const in[2] = {inputs[0], inputs[1]};
+    double* const out[2] = {outputs[0], outputs[1]};
+    for (int i = 0; i < nFrames; ++i)
+      ProcessPreampSampleScalar(p, in, out, i);
+  }
+  return LatencyProduct(p.mEngaged.load(std::memory_order_relaxed),
+                        p.mLatencySamples.load(std::memory_order_relaxed));
+}
+
+} // namespace velmora::test
