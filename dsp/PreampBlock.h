@@ -9,6 +9,11 @@
 
 namespace velmora::dsp {
 
+// The kernel works through a block in chunks of up to this many frames and
+// this many saturator evaluations (sub-samples).
+inline constexpr int kPreampChunkFrames = 64;
+inline constexpr int kPreampChunkEvals = 2 * kPreampChunkFrames;
+
 // The per-block coefficient set-up of all eight filter records for the
 // sample rate fs. The settings are read once for both channels.
 void SetUpPreampFilters(PreampState& p, double fs);
