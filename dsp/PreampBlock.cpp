@@ -18,7 +18,7 @@
 //   their inputs still enter its history.
 // - Half the taps of the resampling filters are zero. Over a finite window
 //   their terms cannot change a non-zero sum, so the batched sums skip them
-//   and take every term only where that could show (see DecimatorSums).
+//   and take every term only where that could show (HalfBandBlocks.cpp).
 // So the chain runs in stages over a chunk of frames, each stage one loop:
 // settings -> high/low-pass -> decimator -> pre-shelf -> up-sampler ->
 // saturator -> down-sampler -> de-shelf, gains, bypass and DC blocker.
@@ -335,9 +335,11 @@ void ProcessChunk(PreampState& p, Scratch& s, double* const in[2], double* const
   const double* u = s.y;
 
   // Saturator; an open last sample runs its further sub-samples in rounds.
-  RunEvaluations(upsampler, downsampler, s, u);
-  while (s.open)
+  for (;;)
   {
+    RunEvaluations(upsampler, downsampler, s, u);
+    if (!s.open)
+      break;
     const int last = s.frames - 1;
     s.evals = 0;
     if (ReadFurtherSubSamples(p, s, last))
@@ -345,7 +347,6 @@ void ProcessChunk(PreampState& p, Scratch& s, double* const in[2], double* const
       ReadSampleEnd(p, s, last);
       s.open = false;
     }
-    RunEvaluations(upsampler, downsampler, s, u);
   }
 
   // De-emphasis shelf, gains and phase, processed or dry, DC blocker.
