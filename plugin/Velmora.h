@@ -22,6 +22,7 @@ public:
   void OnReset() override;
 
 private:
+  // The one way in for tests and benchmarks (tests/support/VelmoraTestAccess.h).
   friend class VelmoraTestAccess;
 
   // The settings, the filter records and their states; OnParamChange writes
