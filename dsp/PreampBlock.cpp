@@ -100,6 +100,7 @@ struct Scratch
 {
   int frames = 0;     // samples begun in this chunk
   int evals = 0;      // evaluations read for the current round
+  int subEvals = 0;   // ... of which oversampled sub-samples
   int nextSub = 0;    // index of the open sample's next sub-sample
   bool open = false;  // the last sample still has sub-samples or settings to read
 
@@ -144,6 +145,7 @@ void AddEval(PreampState& p, Scratch& s, int frame, EvalKind kind)
   s.evalFrame[s.evals] = frame;
   s.evalKind[s.evals] = kind;
   ++s.evals;
+  s.subEvals += kind != kBaseRate;
 }
 
 // Reads further sub-samples of sample `frame` until the factor says stop
@@ -175,6 +177,7 @@ void ReadChunkSettings(PreampState& p, Scratch& s, int n)
   double offset = p.mDenormalOffset;
   s.frames = 0;
   s.evals = 0;
+  s.subEvals = 0;
   s.open = false;
   while (s.frames < n && s.evals < kMaxEvals)
   {
@@ -219,7 +222,7 @@ void RunEvaluations(OSAA* const up[2], OSAA* const down[2], Scratch& s, const do
   int calls = 0;
   V upOffset = Pair(up[0]->mOffset, up[1]->mOffset);
   V downOffset = Pair(down[0]->mOffset, down[1]->mOffset);
-  for (int e = 0; e < s.evals; ++e)
+  for (int e = 0; e < (s.subEvals > 0 ? s.evals : 0); ++e)
   {
     if (s.evalKind[e] == kBaseRate)
       continue;
@@ -342,6 +345,7 @@ void ProcessChunk(PreampState& p, Scratch& s, double* const in[2], double* const
       break;
     const int last = s.frames - 1;
     s.evals = 0;
+    s.subEvals = 0;
     if (ReadFurtherSubSamples(p, s, last))
     {
       ReadSampleEnd(p, s, last);
