@@ -9,15 +9,9 @@
 #include <random>
 #include <vector>
 
-#include "dsp/PreampReference.h"
-#include "dsp/PreampView.h"
+#include "support/PreampOracle.h"
 #include "plugin/Velmora.h"
-
-class VelmoraTestAccess
-{
-public:
-  static velmora::dsp::PreampView View(Velmora& v) { return VELMORA_PREAMP_VIEW(v); }
-};
+#include "support/VelmoraTestAccess.h"
 
 namespace {
 
@@ -45,10 +39,10 @@ void Preamp(benchmark::State& state, bool oversampling, bool reference)
 {
   Velmora plug(iplug::InstanceInfo{});
   plug.SetSampleRate(kRate);
-  const velmora::dsp::PreampView view = VelmoraTestAccess::View(plug);
-  view.oversampleFactor->store(oversampling ? 2 : 0);
-  view.latencySamples->store(oversampling ? 80 : 16);
-  view.drive->store(0.4216965034285895); // "BOOST" 42, well into the curve
+  velmora::dsp::PreampState& preamp = VelmoraTestAccess::State(plug);
+  preamp.mOversampleFactor.store(oversampling ? 2 : 0);
+  preamp.mLatencySamples.store(oversampling ? 80 : 16);
+  preamp.mDrive.store(0.4216965034285895); // "BOOST" 42, well into the curve
 
   std::vector<double> in[2] = {Material(0), Material(1)};
   std::vector<double> out[2] = {std::vector<double>(kBlock), std::vector<double>(kBlock)};
@@ -58,7 +52,7 @@ void Preamp(benchmark::State& state, bool oversampling, bool reference)
   {
     double* inputs[2] = {in[0].data() + pos, in[1].data() + pos};
     if (reference)
-      velmora::dsp::ReferenceProcessPreampBlock(view, plug.GetSampleRate(), inputs, outputs, kBlock);
+      velmora::test::ReferenceProcessPreampBlock(preamp, plug.GetSampleRate(), inputs, outputs, kBlock);
     else
       plug.ProcessBlock(inputs, outputs, kBlock);
     benchmark::DoNotOptimize(outputs[0][kBlock - 1]);

@@ -6,6 +6,24 @@
 // The record is plain data: the set-ups and the step allocate nothing, take
 // no lock and call no mathematical function per sample.
 
+// One step of the filter on any record with the SVF's fields, for any lane
+// type (double, or a vector of doubles acting lane by lane):
+//   diff = x - ic2eq
+//   band = a1 ic1eq + a2 diff
+//   low  = ic2eq + a2 ic1eq + a3 diff
+//   ic1eq' = 2 band - ic1eq,  ic2eq' = 2 low - ic2eq
+//   y    = m0 x + m1 band + m2 low
+template <class Record, class V>
+inline V SvfStep(Record& f, V x)
+{
+  f.diff = x - f.ic2eq;
+  f.band = f.a1 * f.ic1eq + f.a2 * f.diff;
+  f.low = f.ic2eq + f.a2 * f.ic1eq + f.a3 * f.diff;
+  f.ic1eq = 2.0 * f.band - f.ic1eq;
+  f.ic2eq = 2.0 * f.low - f.ic2eq;
+  return f.m0 * x + f.m1 * f.band + f.m2 * f.low;
+}
+
 struct SVF
 {
   double a1 = 0.0;
@@ -23,15 +41,7 @@ struct SVF
   double diff = 0.0;
 
   // One step: one input sample in, one output sample out.
-  double process(double x)
-  {
-    diff = x - ic2eq;
-    band = a1 * ic1eq + a2 * diff;
-    low = ic2eq + a2 * ic1eq + a3 * diff;
-    ic1eq = 2.0 * band - ic1eq;
-    ic2eq = 2.0 * low - ic2eq;
-    return m0 * x + m1 * band + m2 * low;
-  }
+  double process(double x) { return SvfStep(*this, x); }
 
   // Coefficient set-ups. They write a1..sqrtA and leave the states alone.
   // `rate` is the rate at which the record is stepped; the high- and low-pass

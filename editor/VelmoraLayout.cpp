@@ -2,7 +2,7 @@
 // film-strip knobs and six film-strip switches.
 
 #include "editor/VelmoraEditor.h"
-#include "plugin/Velmora.h"
+#include "plugin/VelmoraParams.h"
 
 using namespace iplug::igraphics;
 

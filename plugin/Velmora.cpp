@@ -8,31 +8,32 @@ namespace {
 iplug::Config MakeConfig()
 {
   using namespace velmora;
-  return iplug::Config{
-    kNumParams,                          // parameters
-    1,                                   // presets
-    kChannelIO,
-    kPluginName,
-    kProductName,
-    kManufacturerName,
-    kVersion,
-    static_cast<int>(kPluginCode),
-    static_cast<int>(kManufacturerCode),
-    0,                                   // latency until the first block reports its own
-    false,                               // MIDI in
-    false,                               // MIDI out
-    false,
-    true,                                // state as chunk
-    0,                                   // effect
-    true,                                // has an editor
-    kEditorWidth,
-    kEditorHeight,
-    kEditorWidth / 2,
-    kEditorWidth * 2,
-    kEditorHeight / 2,
-    kEditorHeight * 2,
-    false,
-    kBundleID};
+  iplug::Config config{};
+  config.nParams = kNumParams;
+  config.nPresets = 1;
+  config.channelIOStr = kChannelIO;
+  config.pluginName = kPluginName;
+  config.productName = kProductName;
+  config.mfrName = kManufacturerName;
+  config.vendorVersion = kVersion;
+  config.uniqueID = static_cast<int>(kPluginCode);
+  config.mfrID = static_cast<int>(kManufacturerCode);
+  config.latency = 0; // until the first block reports its own
+  config.plugDoesMidiIn = false;
+  config.plugDoesMidiOut = false;
+  config.plugDoesMPE = false;
+  config.plugDoesChunks = true;
+  config.plugType = 0; // effect
+  config.plugHasUI = true;
+  config.plugWidth = kEditorWidth;
+  config.plugHeight = kEditorHeight;
+  config.plugMinWidth = kEditorWidth / 2;
+  config.plugMaxWidth = kEditorWidth * 2;
+  config.plugMinHeight = kEditorHeight / 2;
+  config.plugMaxHeight = kEditorHeight * 2;
+  config.plugHostResize = false;
+  config.bundleID = kBundleID;
+  return config;
 }
 
 } // namespace

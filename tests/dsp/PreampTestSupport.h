@@ -1,6 +1,5 @@
 #pragma once
-// Shared helpers for the signal-path tests: access to Velmora's processing
-// members, setting sets, stereo buffers and bitwise comparisons.
+// Shared helpers for the signal-path tests: setting sets, stereo buffers and bitwise comparisons.
 
 #include <bit>
 #include <cstdint>
@@ -11,68 +10,30 @@
 
 #include <gtest/gtest.h>
 
-#include "dsp/PreampView.h"
+#include "support/PreampOracle.h"
+#include "dsp/PreampState.h"
 #include "plugin/Velmora.h"
-
-class VelmoraTestAccess
-{
-public:
-  static velmora::dsp::PreampView View(Velmora& v) { return VELMORA_PREAMP_VIEW(v); }
-};
+#include "support/VelmoraTestAccess.h"
 
 namespace velmora::test {
-
-using dsp::PreampView;
 
 inline std::unique_ptr<Velmora> MakePlugin()
 {
   return std::make_unique<Velmora>(iplug::InstanceInfo{});
 }
 
-// Every setting the parameter hook can write, as one value set.
-struct Settings
-{
-  double drive = 0.031622776601685956;
-  double outputGain = 1.0;
-  double phase = 1.0;
-  double pad = 1.0;
-  int32_t hpfFreq = 6;
-  int32_t lpfFreq = 22000;
-  int32_t engaged = 1;
-  int32_t oversampleFactor = 0;
-  int32_t latencySamples = 16;
-  double hpfQ = 0.407;
-  double lpfQ = 0.807;
-  double modeGain = 1.0;
-  double shelfGainDb = 18.0;
-  double shelfFreq = 40.0;
-  double shelfQ = 0.9;
-};
+using dsp::PreampState;
 
-inline void Apply(const PreampView& p, const Settings& s)
+// Stores a whole value set.
+inline void Apply(PreampState& p, const VelmoraSettings& s)
 {
-  constexpr auto rlx = std::memory_order_relaxed;
-  p.drive->store(s.drive, rlx);
-  p.outputGain->store(s.outputGain, rlx);
-  p.phase->store(s.phase, rlx);
-  p.pad->store(s.pad, rlx);
-  p.hpfFreq->store(s.hpfFreq, rlx);
-  p.lpfFreq->store(s.lpfFreq, rlx);
-  p.engaged->store(s.engaged, rlx);
-  p.oversampleFactor->store(s.oversampleFactor, rlx);
-  p.latencySamples->store(s.latencySamples, rlx);
-  p.hpfQ->store(s.hpfQ, rlx);
-  p.lpfQ->store(s.lpfQ, rlx);
-  p.modeGain->store(s.modeGain, rlx);
-  p.shelfGainDb->store(s.shelfGainDb, rlx);
-  p.shelfFreq->store(s.shelfFreq, rlx);
-  p.shelfQ->store(s.shelfQ, rlx);
+  WriteSettings(p, s);
 }
 
-inline void SetOversampling(const PreampView& p, bool on)
+inline void SetOversampling(PreampState& p, bool on)
 {
-  p.oversampleFactor->store(on ? 2 : 0, std::memory_order_relaxed);
-  p.latencySamples->store(on ? 80 : 16, std::memory_order_relaxed);
+  p.mOversampleFactor.store(on ? 2 : 0, std::memory_order_relaxed);
+  p.mLatencySamples.store(on ? 80 : 16, std::memory_order_relaxed);
 }
 
 // The four "MODE" rows: shelf gain, frequency, Q and input gain.
@@ -87,7 +48,7 @@ inline constexpr ModeRow kModes[4] = {
   {-18.0, 200.0, 1.4, 1.9952623149688522},
 };
 
-inline void SetMode(Settings& s, int mode)
+inline void SetMode(VelmoraSettings& s, int mode)
 {
   s.shelfGainDb = kModes[mode].shelfGainDb;
   s.shelfFreq = kModes[mode].shelfFreq;
@@ -158,23 +119,25 @@ bool SameObjectBits(const T& a, const T& b)
 
 // Every audio-thread state of two instances, bit for bit; `what` names the
 // first that differs, or is empty.
-inline std::string StateDifference(const PreampView& a, const PreampView& b)
+inline std::string StateDifference(PreampState& a, PreampState& b)
 {
-  if (!SameBits(*a.denormalOffset, *b.denormalOffset))
+  if (!SameBits(a.mDenormalOffset, b.mDenormalOffset))
     return "denormal offset";
   const char* side[2] = {"L", "R"};
   for (int c = 0; c < 2; ++c)
   {
     const std::string s = side[c];
-    if (!SameObjectBits(*a.hpf[c], *b.hpf[c])) return "high-pass " + s;
-    if (!SameObjectBits(*a.lpf[c], *b.lpf[c])) return "low-pass " + s;
-    if (!SameObjectBits(*a.preShelf[c], *b.preShelf[c])) return "pre-shelf " + s;
-    if (!SameObjectBits(*a.deShelf[c], *b.deShelf[c])) return "de-shelf " + s;
-    if (!SameObjectBits(*a.decimator[c], *b.decimator[c])) return "decimator " + s;
-    if (!SameObjectBits(*a.upsampler[c], *b.upsampler[c])) return "up-sampler " + s;
-    if (!SameObjectBits(*a.downsampler[c], *b.downsampler[c])) return "down-sampler " + s;
-    if (!SameBits(*a.dcX1[c], *b.dcX1[c])) return "DC blocker input " + s;
-    if (!SameBits(*a.dcY1[c], *b.dcY1[c])) return "DC blocker output " + s;
+    const PreampChannel x = Channel(a, c);
+    const PreampChannel y = Channel(b, c);
+    if (!SameObjectBits(x.hpf, y.hpf)) return "high-pass " + s;
+    if (!SameObjectBits(x.lpf, y.lpf)) return "low-pass " + s;
+    if (!SameObjectBits(x.preShelf, y.preShelf)) return "pre-shelf " + s;
+    if (!SameObjectBits(x.deShelf, y.deShelf)) return "de-shelf " + s;
+    if (!SameObjectBits(x.decimator, y.decimator)) return "decimator " + s;
+    if (!SameObjectBits(x.upsampler, y.upsampler)) return "up-sampler " + s;
+    if (!SameObjectBits(x.downsampler, y.downsampler)) return "down-sampler " + s;
+    if (!SameBits(x.dcX1, y.dcX1)) return "DC blocker input " + s;
+    if (!SameBits(x.dcY1, y.dcY1)) return "DC blocker output " + s;
   }
   return {};
 }

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "PreampTestSupport.h"
-#include "dsp/PreampReference.h"
+#include "support/PreampOracle.h"
 
 namespace {
 
@@ -24,10 +24,10 @@ struct Pair
 {
   std::unique_ptr<Velmora> fast = MakePlugin();
   std::unique_ptr<Velmora> ref = MakePlugin();
-  PreampView f = VelmoraTestAccess::View(*fast);
-  PreampView r = VelmoraTestAccess::View(*ref);
+  PreampState& f = VelmoraTestAccess::State(*fast);
+  PreampState& r = VelmoraTestAccess::State(*ref);
 
-  void Apply(const Settings& s)
+  void Apply(const VelmoraSettings& s)
   {
     velmora::test::Apply(f, s);
     velmora::test::Apply(r, s);
@@ -39,7 +39,7 @@ struct Pair
     const int n = static_cast<int>(in.size());
     Stereo refIn = in, refOut(in.size());
     const int32_t latency =
-      velmora::dsp::ReferenceProcessPreampBlock(r, ref->GetSampleRate(), refIn.data(), refOut.data(), n);
+      ReferenceProcessPreampBlock(r, ref->GetSampleRate(), refIn.data(), refOut.data(), n);
     Stereo fastIn = in, fastOut(in.size());
     if (inPlace)
       fast->ProcessBlock(fastIn.data(), fastIn.data(), n);
@@ -65,11 +65,11 @@ struct Pair
 // Settings as the parameter hook writes them, plus now and then a value only
 // a direct write can give (odd oversampling factors, negative ones, one large
 // enough to need more sub-samples than the kernel's scratch holds).
-Settings RandomSettings(std::mt19937& rng, bool allowOdd)
+VelmoraSettings RandomSettings(std::mt19937& rng, bool allowOdd)
 {
   auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
   auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
-  Settings s;
+  VelmoraSettings s;
   s.drive = std::exp(kDbToGain * uniform(-30.0, 15.0));
   s.outputGain = std::exp(kDbToGain * uniform(-18.0, 18.0));
   s.phase = pick(2) ? -1.0 : 1.0;
@@ -161,7 +161,7 @@ TEST(PreampFastPath, MatchesTheReferenceBitForBit)
         pair.ref->OnReset();
       }
       int n = sizes[pick(static_cast<int>(std::size(sizes)))];
-      if (pair.f.oversampleFactor->load() > 2)
+      if (pair.f.mOversampleFactor.load() > 2)
         n = std::min(n, 40); // hundreds of sub-samples per frame: keep it short
       const Stereo in = RandomInput(rng, n);
       ASSERT_TRUE(pair.Block(in, pick(3) == 0)) << "block " << block;
@@ -180,7 +180,7 @@ TEST(PreampFastPath, MatchesTheReferenceOnLongSteadyRuns)
     {
       SCOPED_TRACE(testing::Message() << "factor " << factor << " engaged " << engaged);
       Pair pair;
-      Settings s;
+      VelmoraSettings s;
       SetMode(s, 3);
       s.engaged = engaged;
       s.oversampleFactor = factor;
@@ -207,7 +207,7 @@ TEST(PreampFastPath, MatchesTheReferenceOnceHugeInputOverflowsTheFilters)
   {
     SCOPED_TRACE(oversampling);
     Pair pair;
-    Settings s;
+    VelmoraSettings s;
     SetMode(s, 3); // input gain above 1
     s.oversampleFactor = oversampling ? 2 : 0;
     s.latencySamples = oversampling ? 80 : 16;
@@ -224,8 +224,8 @@ TEST(PreampFastPath, MatchesTheReferenceOnceHugeInputOverflowsTheFilters)
     for (int block = 0; block < 4; ++block)
       ASSERT_TRUE(pair.Block(RandomInput(rng, 150), false)) << block;
     // The right channel's states stayed finite; the left's did not.
-    EXPECT_TRUE(std::isfinite(pair.f.hpf[1]->ic1eq));
-    EXPECT_FALSE(std::isfinite(pair.f.hpf[0]->ic1eq));
+    EXPECT_TRUE(std::isfinite(pair.f.mHpfR.ic1eq));
+    EXPECT_FALSE(std::isfinite(pair.f.mHpfL.ic1eq));
   }
 }
 

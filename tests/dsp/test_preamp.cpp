@@ -54,11 +54,11 @@ TEST(PreampLatency, ReportedOnTheFirstBlockAndOnlyOnChange)
   {
     SCOPED_TRACE(c.what);
     LatencyRecorder plug;
-    const PreampView view = VelmoraTestAccess::View(plug);
+    PreampState& view = VelmoraTestAccess::State(plug);
     EXPECT_EQ(plug.GetLatency(), 0);
     for (const Step& s : c.steps)
     {
-      view.engaged->store(s.engaged);
+      view.mEngaged.store(s.engaged);
       SetOversampling(view, s.oversampling);
       Stereo in = Noise(std::max(s.frames, 0), 0.1, 1);
       Stereo out(std::max(s.frames, 0));
@@ -109,17 +109,17 @@ TEST(PreampLatency, TheHostHearsOfItThroughTheController)
 TEST(PreampLatency, ZeroFrameBlockWritesNothingButSetsUpTheFilters)
 {
   auto plug = MakePlugin();
-  const PreampView view = VelmoraTestAccess::View(*plug);
+  PreampState& view = VelmoraTestAccess::State(*plug);
   Stereo in(4), out(4);
   out.ch[0].assign(4, 7.0);
   out.ch[1].assign(4, 7.0);
   plug->ProcessBlock(in.data(), out.data(), 0);
   EXPECT_EQ(out.ch[0], std::vector<double>(4, 7.0));
   EXPECT_EQ(out.ch[1], std::vector<double>(4, 7.0));
-  EXPECT_EQ(view.hpf[0]->m2, -1.0);
-  EXPECT_EQ(view.lpf[1]->m2, 1.0);
-  EXPECT_EQ(view.preShelf[0]->A, std::pow(10.0, 18.0 / 40.0));
-  EXPECT_EQ(*view.denormalOffset, 1e-15);
+  EXPECT_EQ(view.mHpfL.m2, -1.0);
+  EXPECT_EQ(view.mLpfR.m2, 1.0);
+  EXPECT_EQ(view.mPreShelfL.A, std::pow(10.0, 18.0 / 40.0));
+  EXPECT_EQ(view.mDenormalOffset, 1e-15);
 }
 
 TEST(PreampSignal, SilenceComesOutAsTheAlternatingOffset)
@@ -131,8 +131,8 @@ TEST(PreampSignal, SilenceComesOutAsTheAlternatingOffset)
   {
     SCOPED_TRACE(testing::Message() << "engaged " << c.engaged << " oversampling " << c.oversampling);
     auto plug = MakePlugin();
-    const PreampView view = VelmoraTestAccess::View(*plug);
-    view.engaged->store(c.engaged);
+    PreampState& view = VelmoraTestAccess::State(*plug);
+    view.mEngaged.store(c.engaged);
     SetOversampling(view, c.oversampling);
     const Stereo out = Process(*plug, Stereo(20000));
     for (int ch = 0; ch < 2; ++ch)
@@ -152,8 +152,8 @@ TEST(PreampSignal, SilenceComesOutAsTheAlternatingOffset)
 TEST(PreampSignal, DryConstantDecaysThroughTheDcBlocker)
 {
   auto plug = MakePlugin();
-  const PreampView view = VelmoraTestAccess::View(*plug);
-  view.engaged->store(0);
+  PreampState& view = VelmoraTestAccess::State(*plug);
+  view.mEngaged.store(0);
   Stereo in(2000);
   in.ch[0].assign(2000, 0.5);
   in.ch[1].assign(2000, 0.5);
@@ -178,7 +178,7 @@ TEST(PreampSignal, ImpulsePeaksAtTheReportedLatency)
   for (bool oversampling : {false, true})
   {
     auto plug = MakePlugin();
-    SetOversampling(VelmoraTestAccess::View(*plug), oversampling);
+    SetOversampling(VelmoraTestAccess::State(*plug), oversampling);
     Stereo in(400);
     in.ch[0][0] = 0.001;
     in.ch[1][0] = 0.001;
@@ -200,7 +200,7 @@ TEST(PreampSignal, KiloHertzSineKeepsItsLevel)
   for (bool oversampling : {false, true})
   {
     auto plug = MakePlugin();
-    SetOversampling(VelmoraTestAccess::View(*plug), oversampling);
+    SetOversampling(VelmoraTestAccess::State(*plug), oversampling);
     const int n = 48000 * 2;
     Stereo in(n);
     for (int i = 0; i < n; ++i)
@@ -225,22 +225,22 @@ TEST(PreampSignal, BypassKeepsTheChainRunning)
   auto engaged = MakePlugin();
   auto bypassed = MakePlugin();
   auto bypassedOther = MakePlugin();
-  const PreampView a = VelmoraTestAccess::View(*engaged);
-  const PreampView b = VelmoraTestAccess::View(*bypassed);
-  const PreampView c = VelmoraTestAccess::View(*bypassedOther);
-  for (const PreampView* v : {&a, &b, &c})
+  PreampState& a = VelmoraTestAccess::State(*engaged);
+  PreampState& b = VelmoraTestAccess::State(*bypassed);
+  PreampState& c = VelmoraTestAccess::State(*bypassedOther);
+  for (PreampState* v : {&a, &b, &c})
     SetOversampling(*v, true);
   Process(*engaged, Noise(300, 0.5, 1));
   Process(*bypassed, Noise(300, 0.5, 1));
   Process(*bypassedOther, Noise(300, 0.5, 1));
 
-  b.engaged->store(0);
-  c.engaged->store(0);
-  c.phase->store(-1.0);
-  c.outputGain->store(7.943282347242489);
-  c.drive->store(5.623413251903298);
-  c.pad->store(0.10000000000000456);
-  c.modeGain->store(kModes[3].modeGain);
+  b.mEngaged.store(0);
+  c.mEngaged.store(0);
+  c.mPhase.store(-1.0);
+  c.mOutputGain.store(7.943282347242489);
+  c.mDrive.store(5.623413251903298);
+  c.mPad.store(0.10000000000000456);
+  c.mModeGain.store(kModes[3].modeGain);
   const Stereo in = Noise(500, 0.5, 2);
   const Stereo wet = Process(*engaged, in);
   const Stereo dry = Process(*bypassed, in);
@@ -251,18 +251,18 @@ TEST(PreampSignal, BypassKeepsTheChainRunning)
 
   for (int ch = 0; ch < 2; ++ch)
   {
-    EXPECT_TRUE(SameObjectBits(*a.hpf[ch], *b.hpf[ch]));
-    EXPECT_TRUE(SameObjectBits(*a.lpf[ch], *b.lpf[ch]));
-    EXPECT_TRUE(SameObjectBits(*a.decimator[ch], *b.decimator[ch]));
-    EXPECT_TRUE(SameObjectBits(*a.preShelf[ch], *b.preShelf[ch]));
-    EXPECT_TRUE(SameObjectBits(*a.upsampler[ch], *b.upsampler[ch]));
-    EXPECT_TRUE(SameObjectBits(*a.downsampler[ch], *b.downsampler[ch]));
-    EXPECT_TRUE(SameObjectBits(*a.deShelf[ch], *b.deShelf[ch]));
+    EXPECT_TRUE(SameObjectBits(Channel(a, ch).hpf, Channel(b, ch).hpf));
+    EXPECT_TRUE(SameObjectBits(Channel(a, ch).lpf, Channel(b, ch).lpf));
+    EXPECT_TRUE(SameObjectBits(Channel(a, ch).decimator, Channel(b, ch).decimator));
+    EXPECT_TRUE(SameObjectBits(Channel(a, ch).preShelf, Channel(b, ch).preShelf));
+    EXPECT_TRUE(SameObjectBits(Channel(a, ch).upsampler, Channel(b, ch).upsampler));
+    EXPECT_TRUE(SameObjectBits(Channel(a, ch).downsampler, Channel(b, ch).downsampler));
+    EXPECT_TRUE(SameObjectBits(Channel(a, ch).deShelf, Channel(b, ch).deShelf));
   }
 
   // Back to the processed signal: it differs from the never-bypassed
   // instance only by the DC blocker's memory of the dry stretch, which fades.
-  b.engaged->store(1);
+  b.mEngaged.store(1);
   const Stereo in2 = Noise(48000, 0.5, 3);
   const Stereo wet2 = Process(*engaged, in2);
   const Stereo back = Process(*bypassed, in2);
@@ -282,7 +282,7 @@ TEST(PreampSignal, MonoLeftIgnoresTheSecondChannel)
     for (double rightValue : {0.0, 0.9, -1e6, inf, nan})
     {
       auto plug = MakePlugin();
-      SetOversampling(VelmoraTestAccess::View(*plug), oversampling);
+      SetOversampling(VelmoraTestAccess::State(*plug), oversampling);
       Stereo in = base;
       in.ch[1].assign(in.size(), rightValue);
       const Stereo out = Process(*plug, in);
@@ -304,8 +304,8 @@ TEST(PreampSignal, InPlaceBuffersGiveTheSameResult)
   {
     auto separate = MakePlugin();
     auto inPlace = MakePlugin();
-    SetOversampling(VelmoraTestAccess::View(*separate), oversampling);
-    SetOversampling(VelmoraTestAccess::View(*inPlace), oversampling);
+    SetOversampling(VelmoraTestAccess::State(*separate), oversampling);
+    SetOversampling(VelmoraTestAccess::State(*inPlace), oversampling);
     for (int block = 0; block < 5; ++block)
     {
       const Stereo in = Noise(333, 0.7, 10 + block);
@@ -321,32 +321,32 @@ TEST(PreampSignal, InPlaceBuffersGiveTheSameResult)
 TEST(PreampReset, ClearsOnlyTheResamplingFilters)
 {
   auto plug = MakePlugin();
-  const PreampView v = VelmoraTestAccess::View(*plug);
+  PreampState& v = VelmoraTestAccess::State(*plug);
   SetOversampling(v, true);
   Process(*plug, Noise(1001, 0.5, 5)); // an odd number of oversampled frames
-  SVF svfs[8] = {*v.hpf[0], *v.hpf[1], *v.lpf[0], *v.lpf[1],
-                 *v.preShelf[0], *v.preShelf[1], *v.deShelf[0], *v.deShelf[1]};
-  const double dc[4] = {*v.dcX1[0], *v.dcX1[1], *v.dcY1[0], *v.dcY1[1]};
-  const double offset = *v.denormalOffset;
-  const double upOffset = v.upsampler[0]->mOffset;
+  SVF svfs[8] = {v.mHpfL, v.mHpfR, v.mLpfL, v.mLpfR,
+                 v.mPreShelfL, v.mPreShelfR, v.mDeShelfL, v.mDeShelfR};
+  const double dc[4] = {v.mDcX1L, v.mDcX1R, v.mDcY1L, v.mDcY1R};
+  const double offset = v.mDenormalOffset;
+  const double upOffset = v.mUpsamplerL.mOffset;
 
   plug->OnReset();
 
-  const SVF* now[8] = {v.hpf[0], v.hpf[1], v.lpf[0], v.lpf[1],
-                       v.preShelf[0], v.preShelf[1], v.deShelf[0], v.deShelf[1]};
+  const SVF* now[8] = {&v.mHpfL, &v.mHpfR, &v.mLpfL, &v.mLpfR,
+                       &v.mPreShelfL, &v.mPreShelfR, &v.mDeShelfL, &v.mDeShelfR};
   for (int i = 0; i < 8; ++i)
     EXPECT_TRUE(SameObjectBits(svfs[i], *now[i])) << "SVF " << i;
-  EXPECT_EQ(dc[0], *v.dcX1[0]);
-  EXPECT_EQ(dc[1], *v.dcX1[1]);
-  EXPECT_EQ(dc[2], *v.dcY1[0]);
-  EXPECT_EQ(dc[3], *v.dcY1[1]);
-  EXPECT_EQ(offset, *v.denormalOffset);
-  EXPECT_EQ(v.oversampleFactor->load(), 2);
+  EXPECT_EQ(dc[0], v.mDcX1L);
+  EXPECT_EQ(dc[1], v.mDcX1R);
+  EXPECT_EQ(dc[2], v.mDcY1L);
+  EXPECT_EQ(dc[3], v.mDcY1R);
+  EXPECT_EQ(offset, v.mDenormalOffset);
+  EXPECT_EQ(v.mOversampleFactor.load(), 2);
   for (int c = 0; c < 2; ++c)
   {
-    for (double h : v.decimator[c]->mHistory)
+    for (double h : Channel(v, c).decimator.mHistory)
       ASSERT_EQ(h, 0.0);
-    for (const OSAA* f : {v.upsampler[c], v.downsampler[c]})
+    for (const OSAA* f : {&Channel(v, c).upsampler, &Channel(v, c).downsampler})
     {
       for (double h : f->mHistory)
         ASSERT_EQ(h, 0.0);
@@ -373,8 +373,8 @@ TEST(PreampGuard, NonFiniteInputCountsAsSilence)
         auto clean = MakePlugin();
         for (Velmora* p : {guarded.get(), clean.get()})
         {
-          const PreampView v = VelmoraTestAccess::View(*p);
-          v.engaged->store(engaged);
+          PreampState& v = VelmoraTestAccess::State(*p);
+          v.mEngaged.store(engaged);
           SetOversampling(v, oversampling);
         }
         Stereo in = Noise(2000, 0.5, 6);
@@ -394,7 +394,7 @@ TEST(PreampGuard, NonFiniteInputCountsAsSilence)
           for (double x : out.ch[c])
             ASSERT_TRUE(std::isfinite(x));
         }
-        EXPECT_EQ(StateDifference(VelmoraTestAccess::View(*guarded), VelmoraTestAccess::View(*clean)), "");
+        EXPECT_EQ(StateDifference(VelmoraTestAccess::State(*guarded), VelmoraTestAccess::State(*clean)), "");
         // The samples after the bad ones are processed normally.
         const Stereo more = Noise(500, 0.5, 7);
         EXPECT_EQ(FirstDifference(Process(*guarded, more).ch[0], Process(*clean, more).ch[0]), -1);

@@ -12,12 +12,12 @@
 
 #include <gtest/gtest.h>
 
-#include "dsp/ResamplerBlocks.h"
+#include "ResamplerBlocks.h"
 
 namespace {
 
-using velmora::dsp::DecimateBlock;
-using velmora::dsp::ResampleBlock;
+using velmora::test::DecimateBlock;
+using velmora::test::ResampleBlock;
 
 bool SameValue(double a, double b)
 {

@@ -1,51 +1,73 @@
 #pragma once
-// Reads Velmora's processing settings for tests, as one plain record.
+// The one way tests and benchmarks reach Velmora's processing state: the
+// state itself, and its settings read or written as one plain record.
 
 #include <cstdint>
 
+#include "dsp/PreampState.h"
 #include "plugin/Velmora.h"
 
+// Every setting the mapping writes, as one value set. A default record holds
+// the values that the parameters' default values imply.
 struct VelmoraSettings
 {
-  double drive, outputGain, phase, pad;
-  int32_t hpfFreq, lpfFreq, engaged, oversampleFactor, latencySamples;
-  double hpfQ, lpfQ, modeGain, shelfGainDb, shelfFreq, shelfQ;
+  double drive = 0.031622776601685956;
+  double outputGain = 1.0;
+  double phase = 1.0;
+  double pad = 1.0;
+  int32_t hpfFreq = 6;
+  int32_t lpfFreq = 22000;
+  int32_t engaged = 1;
+  int32_t oversampleFactor = 0;
+  int32_t latencySamples = 16;
+  double hpfQ = 0.407;
+  double lpfQ = 0.807;
+  double modeGain = 1.0;
+  double shelfGainDb = 18.0;
+  double shelfFreq = 40.0;
+  double shelfQ = 0.9;
 
   bool operator==(const VelmoraSettings&) const = default;
 };
 
+inline VelmoraSettings ReadSettings(const velmora::dsp::PreampState& p)
+{
+  constexpr auto r = std::memory_order_relaxed;
+  return {p.mDrive.load(r),       p.mOutputGain.load(r),       p.mPhase.load(r),
+          p.mPad.load(r),         p.mHpfFreq.load(r),          p.mLpfFreq.load(r),
+          p.mEngaged.load(r),     p.mOversampleFactor.load(r), p.mLatencySamples.load(r),
+          p.mHpfQ.load(r),        p.mLpfQ.load(r),             p.mModeGain.load(r),
+          p.mShelfGainDb.load(r), p.mShelfFreq.load(r),        p.mShelfQ.load(r)};
+}
+
+inline void WriteSettings(velmora::dsp::PreampState& p, const VelmoraSettings& s)
+{
+  constexpr auto r = std::memory_order_relaxed;
+  p.mDrive.store(s.drive, r);
+  p.mOutputGain.store(s.outputGain, r);
+  p.mPhase.store(s.phase, r);
+  p.mPad.store(s.pad, r);
+  p.mHpfFreq.store(s.hpfFreq, r);
+  p.mLpfFreq.store(s.lpfFreq, r);
+  p.mEngaged.store(s.engaged, r);
+  p.mOversampleFactor.store(s.oversampleFactor, r);
+  p.mLatencySamples.store(s.latencySamples, r);
+  p.mHpfQ.store(s.hpfQ, r);
+  p.mLpfQ.store(s.lpfQ, r);
+  p.mModeGain.store(s.modeGain, r);
+  p.mShelfGainDb.store(s.shelfGainDb, r);
+  p.mShelfFreq.store(s.shelfFreq, r);
+  p.mShelfQ.store(s.shelfQ, r);
+}
+
 class VelmoraTestAccess
 {
 public:
-  static VelmoraSettings Settings(const Velmora& v)
-  {
-    constexpr auto r = std::memory_order_relaxed;
-    return {v.mDrive.load(r),       v.mOutputGain.load(r),     v.mPhase.load(r),
-            v.mPad.load(r),         v.mHpfFreq.load(r),        v.mLpfFreq.load(r),
-            v.mEngaged.load(r),     v.mOversampleFactor.load(r), v.mLatencySamples.load(r),
-            v.mHpfQ.load(r),        v.mLpfQ.load(r),           v.mModeGain.load(r),
-            v.mShelfGainDb.load(r), v.mShelfFreq.load(r),      v.mShelfQ.load(r)};
-  }
+  static velmora::dsp::PreampState& State(Velmora& v) { return v.mPreamp; }
+  static const velmora::dsp::PreampState& State(const Velmora& v) { return v.mPreamp; }
 
-  static void SetSettings(Velmora& v, const VelmoraSettings& s)
-  {
-    constexpr auto r = std::memory_order_relaxed;
-    v.mDrive.store(s.drive, r);
-    v.mOutputGain.store(s.outputGain, r);
-    v.mPhase.store(s.phase, r);
-    v.mPad.store(s.pad, r);
-    v.mHpfFreq.store(s.hpfFreq, r);
-    v.mLpfFreq.store(s.lpfFreq, r);
-    v.mEngaged.store(s.engaged, r);
-    v.mOversampleFactor.store(s.oversampleFactor, r);
-    v.mLatencySamples.store(s.latencySamples, r);
-    v.mHpfQ.store(s.hpfQ, r);
-    v.mLpfQ.store(s.lpfQ, r);
-    v.mModeGain.store(s.modeGain, r);
-    v.mShelfGainDb.store(s.shelfGainDb, r);
-    v.mShelfFreq.store(s.shelfFreq, r);
-    v.mShelfQ.store(s.shelfQ, r);
-  }
+  static VelmoraSettings Settings(const Velmora& v) { return ReadSettings(State(v)); }
+  static void SetSettings(Velmora& v, const VelmoraSettings& s) { WriteSettings(State(v), s); }
 
   static bool HasEditorFactories(const Velmora& v) { return v.mMakeGraphicsFunc && v.mLayoutFunc; }
 };

@@ -1,0 +1,226 @@
+#pragma once
+// The half-band filters of both channels (one per lane) stepped many calls
+// at once: the same results and filter states as calling process() on each
+// filter in turn. A work buffer holds a filter pair's history in time order,
+// oldest first, then the new values, interleaved (left, right).
+
+#include "dsp/HalfBandFilters.h"
+#include "dsp/Lanes.h"
+
+namespace velmora::dsp {
+
+// Loads the taps of both lanes; returns whether every tap at an even
+// distance from the centre (even k before the centre) is zero.
+template <class Filter>
+bool LoadCoefficients(Filter* const f[2], V* c)
+{
+  bool evenZero = true;
+  for (int k = 0; k < Filter::kTaps; ++k)
+  {
+    c[k] = Pair(f[0]->mCoeffs[k], f[1]->mCoeffs[k]);
+    if (k % 2 == 0 && k != Filter::kTaps - 1)
+      evenZero = evenZero && f[0]->mCoeffs[k] == 0.0 && f[1]->mCoeffs[k] == 0.0;
+  }
+  return evenZero;
+}
+
+// History (newest first) -> work buffer (oldest first).
+template <class Filter>
+void LoadHistory(Filter* const f[2], double* w)
+{
+  constexpr int n = Filter::kHistory;
+  for (int t = 0; t < n; ++t)
+  {
+    w[2 * t] = f[0]->mHistory[n - 1 - t];
+    w[2 * t + 1] = f[1]->mHistory[n - 1 - t];
+  }
+}
+
+// Work buffer -> history, after `values` new values were appended.
+template <class Filter>
+void StoreHistory(Filter* const f[2], const double* w, int values)
+{
+  constexpr int n = Filter::kHistory;
+  const int newest = n - 1 + values;
+  for (int k = 0; k < n; ++k)
+  {
+    f[0]->mHistory[k] = w[2 * (newest - k)];
+    f[1]->mHistory[k] = w[2 * (newest - k) + 1];
+  }
+}
+
+namespace halfband_detail {
+
+constexpr int kAAHist = OSAA::kHistory; // 129
+constexpr int kEQHist = OSEQ::kHistory; // 65
+constexpr int kAACentre = 64;
+constexpr int kEQCentre = 32;
+
+// Every tap at an even distance from the centre is zero. For a finite window
+// those terms only add a zero to the running sum, which leaves a non-zero sum
+// as it is and can at most change the sign of a zero one; so with Step 2 the
+// sums below skip them (odd k only; the even k are the zero taps). The caller
+// uses Step 1, every term, whenever the window holds a non-finite value, and
+// wherever a zero's sign could reach the result.
+
+// OSEQ: the sums for calls m0 .. m0+G-1 of a chunk. Call m sees a_m at
+// w[65 + 2m]; its window runs back 64 values from there.
+template <int G, int Step>
+inline void DecimatorSums(const double* w, int m0, const V* c, double* y)
+{
+  constexpr int k0 = Step == 1 ? 0 : 1;
+  const double* newer[G];
+  const double* older[G];
+  V acc[G];
+#pragma GCC unroll 8
+  for (int g = 0; g < G; ++g)
+  {
+    const int m = m0 + g;
+    newer[g] = w + 2 * (kEQHist + 2 * m);
+    older[g] = w + 2 * (1 + 2 * m);
+    acc[g] = _mm_mul_pd(c[k0], _mm_add_pd(Ld(newer[g] - 2 * k0), Ld(older[g] + 2 * k0)));
+  }
+  for (int k = k0 + Step; k < kEQCentre; k += Step)
+  {
+    const V ck = c[k];
+#pragma GCC unroll 8
+    for (int g = 0; g < G; ++g)
+      acc[g] = _mm_add_pd(acc[g], _mm_mul_pd(ck, _mm_add_pd(Ld(newer[g] - 2 * k), Ld(older[g] + 2 * k))));
+  }
+#pragma GCC unroll 8
+  for (int g = 0; g < G; ++g)
+  {
+    const int m = m0 + g;
+    const V r = _mm_add_pd(_mm_mul_pd(c[kEQCentre], Ld(w + 2 * (kEQCentre + 1 + 2 * m))), acc[g]);
+    St(y + 2 * m, _mm_add_pd(r, r));
+  }
+}
+
+// OSAA: the sums (before the offset comes off) for the calls pos[0..G-1] of
+// a chunk. Call m stores its value at w[129 + m]; its window is the 129
+// values ending there. The result always has a non-zero offset taken off,
+// so a zero's sign never reaches it.
+template <int G, int Step>
+inline void ResamplerSums(const double* w, const int* pos, const V* c, V* r)
+{
+  constexpr int k0 = Step == 1 ? 0 : 1;
+  const double* newer[G];
+  const double* older[G];
+  V acc[G];
+#pragma GCC unroll 8
+  for (int g = 0; g < G; ++g)
+  {
+    newer[g] = w + 2 * (kAAHist + pos[g]);
+    older[g] = w + 2 * (1 + pos[g]);
+    acc[g] = _mm_mul_pd(c[k0], _mm_add_pd(Ld(newer[g] - 2 * k0), Ld(older[g] + 2 * k0)));
+  }
+  for (int k = k0 + Step; k < kAACentre; k += Step)
+  {
+    const V ck = c[k];
+#pragma GCC unroll 8
+    for (int g = 0; g < G; ++g)
+      acc[g] = _mm_add_pd(acc[g], _mm_mul_pd(ck, _mm_add_pd(Ld(newer[g] - 2 * k), Ld(older[g] + 2 * k))));
+  }
+#pragma GCC unroll 8
+  for (int g = 0; g < G; ++g)
+    r[g] = _mm_add_pd(acc[g], _mm_mul_pd(c[kAACentre], Ld(w + 2 * (kAACentre + 1 + pos[g]))));
+}
+
+} // namespace halfband_detail
+
+// OSEQ: the outputs of n calls into y, (left, right) per call. w holds the
+// 65 old values, then the pair (a, b) of each call. `sparse` may be true only
+// when the taps at even distances from the centre are zero and the buffer
+// holds no NaN or infinity (AllFinite); the sums then skip the zero taps.
+inline void DecimatorOutputs(const double* w, int n, const V* c, bool sparse, double* y)
+{
+  int m = 0;
+  if (!sparse)
+  {
+    for (; m + 4 <= n; m += 4)
+      halfband_detail::DecimatorSums<4, 1>(w, m, c, y);
+    for (; m < n; ++m)
+      halfband_detail::DecimatorSums<1, 1>(w, m, c, y);
+    return;
+  }
+  for (; m + 4 <= n; m += 4)
+    halfband_detail::DecimatorSums<4, 2>(w, m, c, y);
+  for (; m < n; ++m)
+    halfband_detail::DecimatorSums<1, 2>(w, m, c, y);
+  // A zero result may carry the other sign than the full sum gives: redo it.
+  for (m = 0; m < n; ++m)
+  {
+    const V r = Ld(y + 2 * m);
+    if (_mm_movemask_pd(_mm_cmpeq_pd(r, _mm_setzero_pd())) != 0)
+      halfband_detail::DecimatorSums<1, 1>(w, m, c, y);
+  }
+}
+
+namespace halfband_detail {
+
+// Resampler outputs y - offset at the calls pos[0..count-1], stored to
+// dst + 2 * slot[j] (slot = pos when null).
+template <int Step>
+void ResamplerOutputsStep(const double* w, const int* pos, int count, const V* c, const double* offsets,
+                          double* dst, const int* slot)
+{
+  int j = 0;
+  for (; j + 4 <= count; j += 4)
+  {
+    V r[4];
+    ResamplerSums<4, Step>(w, pos + j, c, r);
+    for (int g = 0; g < 4; ++g)
+    {
+      const int m = pos[j + g];
+      St(dst + 2 * (slot ? slot[j + g] : m), _mm_sub_pd(r[g], Ld(offsets + 2 * m)));
+    }
+  }
+  for (; j < count; ++j)
+  {
+    V r[1];
+    ResamplerSums<1, Step>(w, pos + j, c, r);
+    const int m = pos[j];
+    St(dst + 2 * (slot ? slot[j] : m), _mm_sub_pd(r[0], Ld(offsets + 2 * m)));
+  }
+}
+
+} // namespace halfband_detail
+
+// OSAA: y - offset at the calls pos[0..count-1], stored to dst + 2 * slot[j]
+// (slot = pos when null). w holds the 129 old values, then the value each
+// call stored (input plus its offset); offsets holds the offset of each call.
+// `sparse` as above, and only with a non-zero offset.
+inline void ResamplerOutputs(const double* w, const int* pos, int count, const V* c, bool sparse,
+                      const double* offsets, double* dst, const int* slot)
+{
+  if (sparse)
+    halfband_detail::ResamplerOutputsStep<2>(w, pos, count, c, offsets, dst, slot);
+  else
+    halfband_detail::ResamplerOutputsStep<1>(w, pos, count, c, offsets, dst, slot);
+}
+
+// True when no value among the first `frames` frames of a work buffer is
+// NaN or infinite: x - x is +0 (all bits clear) for every finite x and NaN
+// otherwise, so or-ing those together leaves zero only if all are finite.
+inline bool AllFinite(const double* w, int frames)
+{
+  V acc0 = _mm_setzero_pd();
+  V acc1 = _mm_setzero_pd();
+  int t = 0;
+  for (; t + 2 <= frames; t += 2)
+  {
+    const V x0 = Ld(w + 2 * t);
+    const V x1 = Ld(w + 2 * t + 2);
+    acc0 = _mm_or_pd(acc0, _mm_sub_pd(x0, x0));
+    acc1 = _mm_or_pd(acc1, _mm_sub_pd(x1, x1));
+  }
+  if (t < frames)
+  {
+    const V x = Ld(w + 2 * t);
+    acc0 = _mm_or_pd(acc0, _mm_sub_pd(x, x));
+  }
+  const V acc = _mm_or_pd(acc0, acc1);
+  return _mm_movemask_pd(_mm_cmpeq_pd(acc, _mm_setzero_pd())) == 3;
+}
+
+} // namespace velmora::dsp
