@@ -14,9 +14,12 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "HostAudio.h"
+#include "support/RunProgram.h"
+#include "support/TempDir.h"
 #include "iplug/IPlugAAX_Bundle.h"
 
 using ::testing::HasSubstr;
@@ -25,12 +28,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct RunResult
-{
-  int status;
-  std::string out;
-  std::string err;
-};
+using RunResult = velmora::test::ProgramResult;
 
 std::string ReadText(const fs::path& path)
 {
@@ -40,37 +38,14 @@ std::string ReadText(const fs::path& path)
   return text.str();
 }
 
-std::string Quote(const std::string& arg)
-{
-  std::string quoted = "'";
-  for (char c : arg)
-    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
 class HostRun : public ::testing::Test
 {
 protected:
-  void SetUp() override
-  {
-    char pattern[] = "/tmp/velmora-host-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
   RunResult Host(const std::vector<std::string>& args)
   {
-    std::string command = Quote(VELMORA_HOST_EXE);
-    for (const auto& arg : args)
-      command += " " + Quote(arg);
-    const fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
-    command += " >" + Quote(out) + " 2>" + Quote(err) + " </dev/null";
-    const int raw = std::system(command.c_str());
-    RunResult result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadText(out), ReadText(err)};
-    fs::remove(out);
-    fs::remove(err);
-    return result;
+    std::vector<std::string> argv = {VELMORA_HOST_EXE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return velmora::test::RunProgram(argv);
   }
 
   RunResult Process(std::vector<std::string> args)
@@ -95,7 +70,18 @@ protected:
 
   std::string Path(const std::string& name) const { return (dir / name).string(); }
 
-  fs::path dir;
+  // The temporary files of unfinished writes left in the folder.
+  std::vector<std::string> Leftovers() const
+  {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(dir))
+      if (entry.path().filename().string().rfind(".velmora-", 0) == 0)
+        found.push_back(entry.path().string());
+    return found;
+  }
+
+  velmora::test::TempDir temp{"velmora-host-test"};
+  const fs::path dir = temp.Path();
 };
 
 vhost::AudioBuffer Silence(int channels, size_t frames, int rate = 48000)
@@ -194,58 +180,88 @@ TEST_F(HostRun, DescribeShowsTheEffectAsRegistered)
   EXPECT_THAT(json.out, HasSubstr("\"13\":1229276722")); // 'IEF2'
 }
 
-TEST_F(HostRun, ImpulsePeaksAtTheReportedLatency)
+TEST_F(HostRun, OutputIsAlignedToTheInputUnlessAskedForRawOutput)
 {
+  // An impulse at the first or the last frame: aligned, it stays where it
+  // was; raw, it comes out the reported latency later (and one at the last
+  // frame would be lost).
   struct Case
   {
     int channels;
     bool oversampling;
+    bool raw;
+    size_t impulse;
+    int latency;
     size_t peak;
-  } cases[] = {{1, false, 16}, {2, false, 16}, {1, true, 80}, {2, true, 80}};
+  } cases[] = {{1, false, false, 0, 16, 0},    {2, false, false, 2047, 16, 2047}, {1, true, false, 2047, 80, 2047},
+               {2, true, false, 0, 80, 0},     {1, false, true, 0, 16, 16},       {2, false, true, 0, 16, 16},
+               {1, true, true, 0, 80, 80},     {2, true, true, 0, 80, 80}};
   for (const auto& c : cases)
   {
-    SCOPED_TRACE(std::to_string(c.channels) + (c.oversampling ? " ch, oversampled" : " ch"));
+    SCOPED_TRACE(std::to_string(c.channels) + " ch" + (c.oversampling ? ", oversampled" : "") +
+                 (c.raw ? ", raw" : ", aligned") + ", impulse at " + std::to_string(c.impulse));
     vhost::AudioBuffer impulse = Silence(c.channels, 2048);
     for (auto& channel : impulse.channels)
-      channel[0] = 0.01f;
+      channel[c.impulse] = 0.01f;
     const std::string in = Write("impulse.wav", impulse), out = Path("out.wav");
     std::vector<std::string> args = {"--in", in, "--out", out};
     if (c.oversampling)
       args.insert(args.end(), {"--set", "oversampling=Oversampling_On"});
+    if (c.raw)
+      args.push_back("--no-latency-compensation");
     const RunResult r = Process(args);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_THAT(r.out, HasSubstr("latency reported: " + std::to_string(c.peak) + " samples"));
+    EXPECT_THAT(r.out, HasSubstr("latency reported: " + std::to_string(c.latency) + " samples"));
     const vhost::AudioBuffer result = vhost::ReadAudioFile(out);
     ASSERT_EQ(result.Channels(), c.channels);
     ASSERT_EQ(result.Frames(), 2048u);
     for (const auto& channel : result.channels)
+    {
       EXPECT_EQ(PeakIndex(channel), c.peak);
+      EXPECT_GT(std::fabs(channel[c.peak]), 0.005f);
+    }
   }
 }
 
-TEST_F(HostRun, AutomationAppliesFromItsFrameBetweenRenderCalls)
+TEST_F(HostRun, AutomationAppliesFromItsInputFrameBetweenRenderCalls)
 {
   const std::string in = Write("tone.wav", Tone(2, 8192, 1000.0, 0.25));
-  const RunResult reference = Process({"--in", in, "--out", Path("ref.wav")});
-  ASSERT_EQ(reference.status, 0) << reference.err;
-  EXPECT_THAT(reference.out, HasSubstr("16 render calls of up to 512 frames"));
-
   const std::string automation = WriteText("auto.txt", "# output drops at frame 3000\n\n3000 output -18\n");
-  const RunResult r = Process({"--in", in, "--out", Path("auto.wav"), "--automation", automation});
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_THAT(r.out, HasSubstr("17 render calls of up to 512 frames"));
-
-  const auto ref = vhost::ReadAudioFile(Path("ref.wav"));
-  const auto got = vhost::ReadAudioFile(Path("auto.wav"));
-  for (int c = 0; c < 2; ++c)
+  // The output gain acts on the sample leaving the plug-in as input frame
+  // 3000 enters, which aligned output places 16 frames earlier.
+  for (const auto& [raw, calls, changeAt] : {std::tuple{true, 16, size_t{3000}}, std::tuple{false, 17, size_t{2984}}})
   {
-    const auto& a = ref.channels[static_cast<size_t>(c)];
-    const auto& b = got.channels[static_cast<size_t>(c)];
-    for (size_t i = 0; i < 3000; ++i)
-      ASSERT_EQ(a[i], b[i]) << "frame " << i;
-    EXPECT_NE(a[3000], b[3000]);
-    const double drop = 20.0 * std::log10(Rms(b, 3500, 8192) / Rms(a, 3500, 8192));
-    EXPECT_NEAR(drop, -18.0, 0.3);
+    SCOPED_TRACE(raw ? "raw" : "aligned");
+    std::vector<std::string> extra;
+    if (raw)
+      extra.push_back("--no-latency-compensation");
+    auto args = [&](const std::string& out, bool automated) {
+      std::vector<std::string> a = {"--in", in, "--out", Path(out)};
+      if (automated)
+        a.insert(a.end(), {"--automation", automation});
+      a.insert(a.end(), extra.begin(), extra.end());
+      return a;
+    };
+    const RunResult reference = Process(args("ref.wav", false));
+    ASSERT_EQ(reference.status, 0) << reference.err;
+    EXPECT_THAT(reference.out, HasSubstr(std::to_string(calls) + " render calls of up to 512 frames"));
+    const RunResult r = Process(args("auto.wav", true));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_THAT(r.out, HasSubstr(std::to_string(calls + 1) + " render calls of up to 512 frames"));
+
+    const auto ref = vhost::ReadAudioFile(Path("ref.wav"));
+    const auto got = vhost::ReadAudioFile(Path("auto.wav"));
+    ASSERT_EQ(got.Frames(), 8192u);
+    for (int c = 0; c < 2; ++c)
+    {
+      const auto& a = ref.channels[static_cast<size_t>(c)];
+      const auto& b = got.channels[static_cast<size_t>(c)];
+      for (size_t i = 0; i < changeAt; ++i)
+        ASSERT_EQ(a[i], b[i]) << "frame " << i;
+      EXPECT_NE(a[changeAt], b[changeAt]);
+      const double drop = 20.0 * std::log10(Rms(b, 3500, 8192) / Rms(a, 3500, 8192));
+      EXPECT_NEAR(drop, -18.0, 0.3);
+    }
   }
 }
 
@@ -261,24 +277,31 @@ TEST_F(HostRun, HostBypassPassesTheInputDelayedByTheLatency)
   EXPECT_EQ(vhost::ReadAudioFile(Path("a.wav")).channels, tone.channels);
 
   // Bypassed after one processed block: the input arrives 16 (or 80) frames
-  // later, carrying on from the input of the processed block without a gap.
+  // later, carrying on from the input of the processed block without a gap;
+  // aligned output takes that delay back out.
   for (const auto& [oversampling, latency] : {std::pair{"0", size_t{16}}, std::pair{"1", size_t{80}}})
-  {
-    SCOPED_TRACE(latency);
-    const std::string automation = WriteText("bypass.txt", "512 HOST_BYPASS 1\n");
-    r = Process({"--in", in, "--out", Path("b.wav"), "--automation", automation, "--set",
-                 std::string("OVERSAMPLING=") + oversampling});
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_THAT(r.out, HasSubstr("latency reported: " + std::to_string(latency) + " samples"));
-    const auto out = vhost::ReadAudioFile(Path("b.wav"));
-    for (int c = 0; c < 2; ++c)
+    for (const bool raw : {true, false})
     {
-      const auto& x = tone.channels[static_cast<size_t>(c)];
-      const auto& y = out.channels[static_cast<size_t>(c)];
-      for (size_t i = 512; i < 4096; ++i)
-        ASSERT_EQ(y[i], x[i - latency]) << i;
+      SCOPED_TRACE(std::to_string(latency) + (raw ? " raw" : " aligned"));
+      const std::string automation = WriteText("bypass.txt", "512 HOST_BYPASS 1\n");
+      std::vector<std::string> args = {"--in", in, "--out", Path("b.wav"), "--automation", automation, "--set",
+                                       std::string("OVERSAMPLING=") + oversampling};
+      if (raw)
+        args.push_back("--no-latency-compensation");
+      r = Process(args);
+      ASSERT_EQ(r.status, 0) << r.err;
+      EXPECT_THAT(r.out, HasSubstr("latency reported: " + std::to_string(latency) + " samples"));
+      const auto out = vhost::ReadAudioFile(Path("b.wav"));
+      const size_t delay = raw ? latency : 0;
+      for (int c = 0; c < 2; ++c)
+      {
+        const auto& x = tone.channels[static_cast<size_t>(c)];
+        const auto& y = out.channels[static_cast<size_t>(c)];
+        ASSERT_EQ(y.size(), x.size());
+        for (size_t i = 512; i < 4096; ++i)
+          ASSERT_EQ(y[i], x[i - delay]) << i;
+      }
     }
-  }
 }
 
 TEST_F(HostRun, StateIsSavedRestoredAndShown)
@@ -324,11 +347,14 @@ TEST_F(HostRun, DemoSignalWithoutInputAndIntegerFormats)
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_THAT(r.out, HasSubstr("processed the built-in demo signal: 192000 frames, 2 channels at 48000 Hz"));
   EXPECT_THAT(r.out, HasSubstr("wrote " + Path("demo.wav") + " (24-bit PCM WAV)"));
+  // Written as RF64 and, being short, brought down to a plain RIFF file.
+  EXPECT_EQ(ReadText(Path("demo.wav")).substr(0, 4), "RIFF");
   SF_INFO info{};
   SNDFILE* file = sf_open(Path("demo.wav").c_str(), SFM_READ, &info);
   ASSERT_NE(file, nullptr);
   sf_close(file);
-  EXPECT_EQ(info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_24);
+  EXPECT_THAT(info.format & SF_FORMAT_TYPEMASK, ::testing::AnyOf(SF_FORMAT_WAV, SF_FORMAT_WAVEX));
+  EXPECT_EQ(info.format & SF_FORMAT_SUBMASK, SF_FORMAT_PCM_24);
   EXPECT_EQ(info.channels, 2);
   const auto demo = vhost::ReadAudioFile(Path("demo.wav"));
   EXPECT_GT(vhost::MeasureLevel(demo).rms, 0.01);
@@ -371,8 +397,8 @@ TEST_F(HostRun, ErrorsEndWithOneLineAndLeaveNoOutput)
      "cannot read automation file " + Path("none.txt") + ": no such file"},
     {{"process", VELMORA_BUNDLE_PATH, "--in", in, "--out", out, "--automation", dir.string()},
      "cannot read automation file " + dir.string() + ": not a file"},
-    {{"process", VELMORA_BUNDLE_PATH, "--in", in, "--out", out, "--format", "mp3"}, "bad --format 'mp3'"},
-    {{"process", VELMORA_BUNDLE_PATH, "--in", in, "--out", out, "--block", "0"}, "bad --block 0"},
+    {{"process", VELMORA_BUNDLE_PATH, "--in", in, "--out", out, "--format", "mp3"}, "--format: mp3 not in {float,pcm24,pcm16}"},
+    {{"process", VELMORA_BUNDLE_PATH, "--in", in, "--out", out, "--block", "0"}, "--block: Value 0 not in range"},
     {{"process", VELMORA_BUNDLE_PATH, "--in", in, "--out", out, "--load-state", Path("none.state")},
      "cannot read state file"},
     {{"process", VELMORA_BUNDLE_PATH, "--in", in, "--out", Path("no/such/folder/out.wav")}, "cannot write output file"},
@@ -393,8 +419,7 @@ TEST_F(HostRun, ErrorsEndWithOneLineAndLeaveNoOutput)
     EXPECT_THAT(r.err, HasSubstr(c.message));
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_FALSE(fs::exists(out));
-    for (const auto& entry : fs::recursive_directory_iterator(dir))
-      EXPECT_EQ(entry.path().string().find(".part"), std::string::npos) << entry.path();
+    EXPECT_THAT(Leftovers(), ::testing::IsEmpty());
   }
 }
 
