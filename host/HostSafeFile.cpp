@@ -265,6 +265,8 @@ OutputTarget::OutputTarget(const std::string& path, const std::string& what) : m
     if (ReadOnlyByMode(st))
       throw HostError(fail + "the file is read-only");
     mMode = st.st_mode & 07777;
+    mOwner = st.st_uid;
+    mGroup = st.st_gid;
   }
   else
   {
@@ -307,6 +309,14 @@ SafeOutputFile::SafeOutputFile(const OutputTarget& target) : mTarget(target)
   if (mFd < 0)
     throw HostError("cannot write " + target.What() + " " + target.Path() + ": cannot create a file in " +
                     target.Folder() + " (" + ErrnoText(error) + ")");
+  // The superuser can keep the replaced file's owner as well; others own
+  // what they write.
+  if (target.Exists() && geteuid() == 0 && fchown(mFd, target.Owner(), target.Group()) != 0)
+  {
+    const int chownError = errno;
+    Discard();
+    throw HostError("cannot write " + target.What() + " " + target.Path() + ": " + ErrnoText(chownError));
+  }
   if (fchmod(mFd, target.Mode()) != 0)
   {
     const int chmodError = errno;

@@ -35,6 +35,8 @@ public:
   const std::string& Folder() const { return mFolder; }     // its folder, resolved
   bool Exists() const { return mExists; }
   mode_t Mode() const { return mMode; }                     // the mode the new file gets
+  uid_t Owner() const { return mOwner; }                    // the replaced file's owner and group
+  gid_t Group() const { return mGroup; }
 
 private:
   std::string mPath;
@@ -43,6 +45,8 @@ private:
   std::string mFolder;
   bool mExists = false;
   mode_t mMode = 0;
+  uid_t mOwner = 0;
+  gid_t mGroup = 0;
 };
 
 // A new version of a target under construction. The temporary file exists

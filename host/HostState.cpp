@@ -121,7 +121,7 @@ std::string DescribeRestore(const HostInstance& instance, size_t bytes)
 std::string HexDump(const std::vector<uint8_t>& data)
 {
   std::string text;
-  char buf[16];
+  char buf[24]; // an offset of up to 16 hex digits and a blank
   for (size_t i = 0; i < data.size(); i += 16)
   {
     std::snprintf(buf, sizeof buf, "%04zx ", i);
