@@ -364,6 +364,13 @@ TEST_F(HostRun, DemoSignalWithoutInputAndIntegerFormats)
   const auto demo = vhost::ReadAudioFile(Path("demo.wav"));
   EXPECT_GT(vhost::MeasureLevel(demo).rms, 0.01);
   EXPECT_TRUE(r.err.empty()) << r.err;
+
+  // The same audio in AIFF, chosen by the extension.
+  const RunResult aiff = Process({"--out", Path("demo.aiff"), "--format", "pcm24"});
+  ASSERT_EQ(aiff.status, 0) << aiff.err;
+  EXPECT_THAT(aiff.out, HasSubstr("wrote " + Path("demo.aiff") + " (24-bit PCM AIFF)"));
+  EXPECT_EQ(ReadText(Path("demo.aiff")).substr(0, 4), "FORM");
+  EXPECT_EQ(vhost::ReadAudioFile(Path("demo.aiff")).channels, demo.channels);
 }
 
 TEST_F(HostRun, ErrorsEndWithOneLineAndLeaveNoOutput)
