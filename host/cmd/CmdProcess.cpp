@@ -196,7 +196,7 @@ public:
       while (due < mEvents.size() && static_cast<uint64_t>(mEvents[due].frame) <= pos)
         ++due;
       size_t want = mBlock - static_cast<size_t>(pos % mBlock);
-      if (due < mEvents.size())
+      if (!inputDone && due < mEvents.size())
         want = std::min<uint64_t>(want, static_cast<uint64_t>(mEvents[due].frame) - pos);
 
       size_t n = 0;
