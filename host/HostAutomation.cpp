@@ -57,11 +57,14 @@ std::vector<AutomationEvent> ParseAutomation(const HostInstance& instance, const
       if (hostBypass || (parameter = FindParameter(instance, name)))
         valueStart = k + 1;
     }
+    std::string value;
+    for (size_t k = valueStart; k < tokens.size(); ++k)
+      value += (k > valueStart ? " " : "") + tokens[k];
     if (hostBypass)
     {
-      if (valueStart + 1 != tokens.size() || (tokens[valueStart] != "0" && tokens[valueStart] != "1"))
-        throw HostError(where + "bad value for HOST_BYPASS (0 or 1)");
-      events.push_back({frame, ParameterSetting{nullptr, 0.0, 0.0}, lineNumber, tokens[valueStart] == "1"});
+      if (value != "0" && value != "1")
+        throw HostError(where + "bad value '" + value + "' for HOST_BYPASS (0 or 1)");
+      events.push_back({frame, ParameterSetting{nullptr, 0.0, 0.0}, lineNumber, value == "1"});
       continue;
     }
     if (!parameter)
@@ -75,9 +78,6 @@ std::vector<AutomationEvent> ParseAutomation(const HostInstance& instance, const
         throw HostError(where + e.what());
       }
     }
-    std::string value;
-    for (size_t k = valueStart; k < tokens.size(); ++k)
-      value += (k > valueStart ? " " : "") + tokens[k];
     try
     {
       events.push_back({frame, ResolveSetting(instance, *parameter, value), lineNumber});
