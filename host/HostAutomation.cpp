@@ -12,11 +12,17 @@
 
 namespace vhost {
 
+namespace {
+constexpr const char* kHostBypassName = "HOST BYPASS"; // folded
+} // namespace
+
 std::vector<AutomationEvent> ParseAutomation(const HostInstance& instance, const std::string& text,
                                              const std::string& sourceName)
 {
   std::vector<AutomationEvent> events;
-  std::istringstream in(text);
+  // A byte-order mark some editors put at the front of a UTF-8 file.
+  constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+  std::istringstream in(text.rfind(kByteOrderMark, 0) == 0 ? text.substr(3) : text);
   std::string line;
   int lineNumber = 0;
   while (std::getline(in, line))
@@ -38,24 +44,28 @@ std::vector<AutomationEvent> ParseAutomation(const HostInstance& instance, const
     if (errno != 0 || end != tokens[0].c_str() + tokens[0].size() || frame < 0)
       throw HostError(where + "bad frame '" + tokens[0] + "' (a whole number from 0)");
 
-    if (FoldName(tokens[1]) == "HOST BYPASS" && tokens.size() == 3)
-    {
-      if (tokens[2] != "0" && tokens[2] != "1")
-        throw HostError(where + "bad value '" + tokens[2] + "' for HOST_BYPASS (0 or 1)");
-      events.push_back({frame, ParameterSetting{nullptr, 0.0, 0.0}, lineNumber, tokens[2] == "1"});
-      continue;
-    }
-
     // The name is the shortest run of words after the frame that names a
-    // parameter; the rest is the value.
+    // parameter or the host bypass; the rest is the value.
     const HostParameter* parameter = nullptr;
+    bool hostBypass = false;
     size_t valueStart = 0;
     std::string name;
-    for (size_t k = 1; k + 1 < tokens.size() && !parameter; ++k)
+    for (size_t k = 1; k + 1 < tokens.size() && !parameter && !hostBypass; ++k)
     {
       name += (k > 1 ? " " : "") + tokens[k];
-      if ((parameter = instance.FindParameter(name)))
+      hostBypass = FoldName(name) == kHostBypassName;
+      if (hostBypass || (parameter = FindParameter(instance, name)))
         valueStart = k + 1;
+    }
+    std::string value;
+    for (size_t k = valueStart; k < tokens.size(); ++k)
+      value += (k > valueStart ? " " : "") + tokens[k];
+    if (hostBypass)
+    {
+      if (value != "0" && value != "1")
+        throw HostError(where + "bad value '" + value + "' for HOST_BYPASS (0 or 1)");
+      events.push_back({frame, ParameterSetting{nullptr, 0.0, 0.0}, lineNumber, value == "1"});
+      continue;
     }
     if (!parameter)
     {
@@ -68,9 +78,6 @@ std::vector<AutomationEvent> ParseAutomation(const HostInstance& instance, const
         throw HostError(where + e.what());
       }
     }
-    std::string value;
-    for (size_t k = valueStart; k < tokens.size(); ++k)
-      value += (k > valueStart ? " " : "") + tokens[k];
     try
     {
       events.push_back({frame, ResolveSetting(instance, *parameter, value), lineNumber});

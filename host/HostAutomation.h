@@ -1,9 +1,10 @@
 #pragma once
 // Automation files: one change per line, "FRAME NAME VALUE", NAME and VALUE
 // as for --set (a name or value with blanks may be written with '_' or with
-// the blanks themselves). Blank lines and lines starting with '#' are skipped.
-// The name HOST_BYPASS (value 0 or 1) switches the host's own bypass of the
-// effect, as a host's bypass button does.
+// the blanks themselves). Blank lines and lines starting with '#' are skipped,
+// and so is a UTF-8 byte-order mark at the start. The name HOST_BYPASS (or
+// HOST BYPASS; value 0 or 1) switches the host's own bypass of the effect, as
+// a host's bypass button does.
 
 #include <cstdint>
 #include <string>

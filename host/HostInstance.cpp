@@ -1,10 +1,10 @@
 #include "HostInstance.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 #include "HostError.h"
+#include "HostParams.h"
 #include "aax/AAX_CString.h"
 #include "aax/AAX_Exception.h"
 
@@ -31,14 +31,6 @@ AAX_Result HostController::GetSignalLatency(int32_t* outNumSamples) const
     return AAX_ERROR_NULL_OBJECT;
   *outNumSamples = mLatency.load();
   return AAX_SUCCESS;
-}
-
-std::string FoldName(const std::string& text)
-{
-  std::string folded;
-  for (char c : text)
-    folded += c == '_' ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return folded;
 }
 
 void HostInstance::Check(AAX_Result result, const std::string& what) const
@@ -97,11 +89,7 @@ HostInstance::~HostInstance()
 
 const HostParameter* HostInstance::FindParameter(const std::string& name) const
 {
-  const std::string folded = FoldName(name);
-  for (const auto& parameter : mParameters)
-    if (FoldName(parameter.name) == folded)
-      return &parameter;
-  return nullptr;
+  return vhost::FindParameter(*this, name);
 }
 
 void HostInstance::SetNormalized(const HostParameter& parameter, double normalized)

@@ -60,7 +60,8 @@ public:
   const HostController& Controller() const { return mController; }
 
   const std::vector<HostParameter>& Parameters() const { return mParameters; }
-  // The parameter whose name matches (any case, '_' for a blank), or null.
+  // The same as vhost::FindParameter(*this, name) (HostParams.h), which
+  // resolves names for every command.
   const HostParameter* FindParameter(const std::string& name) const;
 
   // Sets a host parameter as the host's own controls do.
@@ -91,8 +92,5 @@ private:
   iplug::AAX_CIPlugRenderProc mRender = nullptr;
   std::vector<HostParameter> mParameters;
 };
-
-// Folds a parameter name or display text for comparison: upper case, '_' as a blank.
-std::string FoldName(const std::string& text);
 
 } // namespace vhost

@@ -1,6 +1,7 @@
 #include "HostParams.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -27,9 +28,53 @@ constexpr DisplayText kDisplayTexts[] = {
   {"OVERSAMPLING", 1, "Oversampling On"},
 };
 
+bool IsBlank(char c)
+{
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
+
+std::string Trim(const std::string& text)
+{
+  size_t begin = 0, end = text.size();
+  while (begin < end && IsBlank(text[begin]))
+    ++begin;
+  while (end > begin && IsBlank(text[end - 1]))
+    --end;
+  return text.substr(begin, end - begin);
+}
+
+// A decimal number as a person writes it: sign, digits, a point, an
+// exponent. strtod alone would also take hexadecimal, "inf" and "nan".
+bool IsDecimal(const std::string& text)
+{
+  size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+    ++i;
+  size_t digits = 0;
+  while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
+    ++i, ++digits;
+  if (i < text.size() && text[i] == '.')
+    for (++i; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]));)
+      ++i, ++digits;
+  if (digits == 0)
+    return false;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E'))
+  {
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+      ++i;
+    size_t exponent = 0;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
+      ++i, ++exponent;
+    if (exponent == 0)
+      return false;
+  }
+  return i == text.size();
+}
+
 bool ParseNumber(const std::string& text, double& value)
 {
-  if (text.empty())
+  if (!IsDecimal(text))
     return false;
   errno = 0;
   char* end = nullptr;
@@ -46,6 +91,23 @@ std::string FormatNumber(double value)
 
 } // namespace
 
+std::string FoldName(const std::string& text)
+{
+  std::string folded;
+  for (char c : Trim(text))
+    folded += c == '_' ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return Trim(folded);
+}
+
+const HostParameter* FindParameter(const HostInstance& instance, const std::string& name)
+{
+  const std::string folded = FoldName(name);
+  for (const auto& parameter : instance.Parameters())
+    if (FoldName(parameter.name) == folded)
+      return &parameter;
+  return nullptr;
+}
+
 std::string DisplayTextFor(const HostParameter& parameter, double value)
 {
   const std::string folded = FoldName(parameter.name);
@@ -57,7 +119,7 @@ std::string DisplayTextFor(const HostParameter& parameter, double value)
 
 const HostParameter& RequireParameter(const HostInstance& instance, const std::string& name)
 {
-  if (const HostParameter* parameter = instance.FindParameter(name))
+  if (const HostParameter* parameter = FindParameter(instance, name))
     return *parameter;
   std::string names;
   for (const auto& parameter : instance.Parameters())
@@ -65,8 +127,9 @@ const HostParameter& RequireParameter(const HostInstance& instance, const std::s
   throw HostError("unknown parameter '" + name + "' (the parameters are " + names + ")");
 }
 
-ParameterSetting ResolveSetting(const HostInstance& instance, const HostParameter& parameter, const std::string& text)
+ParameterSetting ResolveSetting(const HostInstance& instance, const HostParameter& parameter, const std::string& written)
 {
+  const std::string text = Trim(written);
   double value = 0.0;
   bool found = false;
   const std::string folded = FoldName(text);
@@ -108,7 +171,9 @@ ParameterSetting ParseAssignment(const HostInstance& instance, const std::string
   const size_t eq = assignment.find('=');
   if (eq == std::string::npos || eq == 0)
     throw HostError("bad setting '" + assignment + "': write NAME=VALUE");
-  const HostParameter& parameter = RequireParameter(instance, assignment.substr(0, eq));
+  if (Trim(assignment.substr(0, eq)).empty())
+    throw HostError("bad setting '" + assignment + "': write NAME=VALUE");
+  const HostParameter& parameter = RequireParameter(instance, Trim(assignment.substr(0, eq)));
   return ResolveSetting(instance, parameter, assignment.substr(eq + 1));
 }
 

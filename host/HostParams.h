@@ -1,7 +1,8 @@
 #pragma once
 // Parameter settings as a user writes them: NAME=VALUE, where NAME is a
-// parameter's name (any case, '_' for a blank) and VALUE a number in the
-// parameter's units or one of its display texts.
+// parameter's name (any case, '_' for a blank) and VALUE a decimal number in
+// the parameter's units or one of its display texts. Blanks around either
+// are ignored.
 
 #include <string>
 #include <vector>
@@ -24,6 +25,13 @@ ParameterSetting ResolveSetting(const HostInstance& instance, const HostParamete
 
 // Resolves "NAME=VALUE".
 ParameterSetting ParseAssignment(const HostInstance& instance, const std::string& assignment);
+
+// Folds a parameter name or display text for comparison: upper case, '_' as
+// a blank, the blanks at either end dropped.
+std::string FoldName(const std::string& text);
+
+// The parameter whose name matches NAME once both are folded, or null.
+const HostParameter* FindParameter(const HostInstance& instance, const std::string& name);
 
 // The parameter named NAME, or a HostError listing the names.
 const HostParameter& RequireParameter(const HostInstance& instance, const std::string& name);

@@ -1,7 +1,6 @@
 #include "HostState.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -10,6 +9,7 @@
 
 #include "HostError.h"
 #include "HostProduct.h"
+#include "HostSafeFile.h"
 
 namespace vhost {
 
@@ -40,6 +40,16 @@ std::optional<EditorPart> ReadEditorPart(const std::vector<uint8_t>& state)
   std::memcpy(&part.height, state.data() + 4, 4);
   std::memcpy(&part.scaleBits, state.data() + 8, 4);
   return part;
+}
+
+std::optional<double> ReadSavedValue(const std::vector<uint8_t>& state, size_t index)
+{
+  const size_t offset = kEditorPartBytes + kValueBytes * index;
+  if (state.size() < offset + kValueBytes)
+    return std::nullopt;
+  double value = 0.0;
+  std::memcpy(&value, state.data() + offset, sizeof value);
+  return value;
 }
 
 void WriteEditorPart(std::vector<uint8_t>& state, const EditorPart& part)
@@ -73,36 +83,9 @@ std::vector<uint8_t> ReadStateFile(const std::string& path)
   return data;
 }
 
-void RequireWritableLocation(const std::string& path, const std::string& what)
-{
-  const size_t slash = path.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-  if (path.empty() || path.back() == '/' || access(folder.c_str(), W_OK) != 0)
-    throw HostError("cannot write " + what + " " + path + ": the folder " + folder + " is missing or not writable");
-  // Found now rather than when the finished file cannot replace it.
-  struct stat st{};
-  if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-    throw HostError("cannot write " + what + " " + path + ": it is a folder");
-}
-
 void WriteStateFile(const std::string& path, const std::vector<uint8_t>& data)
 {
-  const std::string temp = path + ".part-" + std::to_string(getpid());
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (out)
-      out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-    if (!out || !out.flush())
-    {
-      std::remove(temp.c_str());
-      throw HostError("cannot write state file " + path);
-    }
-  }
-  if (std::rename(temp.c_str(), path.c_str()) != 0)
-  {
-    std::remove(temp.c_str());
-    throw HostError("cannot write state file " + path);
-  }
+  WriteFileSafely(OutputTarget(path, "state file"), data);
 }
 
 std::string DescribeRestore(const HostInstance& instance, size_t bytes)
@@ -138,7 +121,7 @@ std::string DescribeRestore(const HostInstance& instance, size_t bytes)
 std::string HexDump(const std::vector<uint8_t>& data)
 {
   std::string text;
-  char buf[16];
+  char buf[24]; // an offset of up to 16 hex digits and a blank
   for (size_t i = 0; i < data.size(); i += 16)
   {
     std::snprintf(buf, sizeof buf, "%04zx ", i);

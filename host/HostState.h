@@ -13,7 +13,7 @@ namespace vhost {
 
 // Reads a state file; an unreadable (or absurdly large) file is a HostError.
 std::vector<uint8_t> ReadStateFile(const std::string& path);
-// Writes one completely or not at all.
+// Writes one completely or not at all (HostSafeFile.h), or throws HostError.
 void WriteStateFile(const std::string& path, const std::vector<uint8_t>& data);
 
 // What a restore of this many bytes brings back, in words: which editor
@@ -38,11 +38,11 @@ std::optional<EditorPart> ReadEditorPart(const std::vector<uint8_t>& state);
 // Overwrites the part at the front of a state that holds one.
 void WriteEditorPart(std::vector<uint8_t>& state, const EditorPart& part);
 
+// The saved value of the parameter of this index, or nothing when the state
+// is too short to hold it.
+std::optional<double> ReadSavedValue(const std::vector<uint8_t>& state, size_t index);
+
 // Hex lines, 16 bytes each, with the offset in front.
 std::string HexDump(const std::vector<uint8_t>& data);
-
-// Throws HostError when the folder of path cannot take a new file, or when
-// path is itself a folder.
-void RequireWritableLocation(const std::string& path, const std::string& what);
 
 } // namespace vhost

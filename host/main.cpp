@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <exception>
 #include <map>
+#include <new>
 #include <string>
 
 #include <CLI/CLI.hpp>
@@ -61,6 +62,11 @@ int main(int argc, char** argv)
   catch (const vhost::HostError& e)
   {
     std::fprintf(stderr, "velmora-host: error: %s\n", e.what());
+    return 1;
+  }
+  catch (const std::bad_alloc&)
+  {
+    std::fprintf(stderr, "velmora-host: error: out of memory\n");
     return 1;
   }
   catch (const std::exception& e)

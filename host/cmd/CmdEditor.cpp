@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -34,6 +35,9 @@
 #include "HostError.h"
 #include "HostInstance.h"
 #include "HostParams.h"
+#include "HostProduct.h"
+#include "HostSafeFile.h"
+#include "HostSetup.h"
 #include "HostState.h"
 #include "aax/AAX_IEffectGUI.h"
 #include "aax/AAX_IViewContainer.h"
@@ -356,18 +360,17 @@ void RunGesture(HostEditor& editor, iplug::igraphics::IOffscreenWindow& view, co
 
 void WriteSnapshot(iplug::igraphics::IOffscreenWindow& view, const std::string& path)
 {
-  const std::string temp = path + ".part-" + std::to_string(getpid());
+  SafeOutputFile file{OutputTarget(path, "snapshot")};
+  const std::string written = file.DescriptorPath();
   char error[512] = {0};
-  if (!view.WriteSnapshot(temp.c_str(), error, sizeof error))
+  if (!view.WriteSnapshot(written.c_str(), error, sizeof error))
   {
-    std::remove(temp.c_str());
-    throw HostError("cannot write snapshot " + path + (error[0] ? std::string(": ") + error : std::string()));
+    std::string why = error;
+    for (size_t at; (at = why.find(written)) != std::string::npos;)
+      why.replace(at, written.size(), path);
+    throw HostError("cannot write snapshot " + path + (why.empty() ? std::string() : ": " + why));
   }
-  if (std::rename(temp.c_str(), path.c_str()) != 0)
-  {
-    std::remove(temp.c_str());
-    throw HostError("cannot write snapshot " + path);
-  }
+  file.Commit();
 }
 
 void RunOffscreen(HostEditor& editor, const EditorOptions& o, const std::vector<Gesture>& gestures)
@@ -511,45 +514,32 @@ int RunEditor(const EditorOptions& o)
   std::vector<Gesture> gestures;
   for (const auto& text : o.gestures)
     gestures.push_back(ParseGesture(text));
+  // --load-state X --save-state X is fine: X is read completely before anything is written.
+  RequireDistinctFiles({{"--snapshot", o.snapshot}, {"--load-state", o.loadState}, {"--save-state", o.saveState}},
+                       {{"--load-state", "--save-state"}});
   if (!o.snapshot.empty())
-    RequireWritableLocation(o.snapshot, "snapshot");
+    OutputTarget(o.snapshot, "snapshot");
   if (!o.saveState.empty())
-    RequireWritableLocation(o.saveState, "state file");
+    OutputTarget(o.saveState, "state file");
   if (o.window && !std::getenv("DISPLAY"))
     throw HostError("cannot open the X display for --window: DISPLAY is not set");
 
-  auto bundle = HostBundle::Load(o.bundle);
-  RequireResources(*bundle);
-  std::vector<uint8_t> restoreData;
-  if (!o.loadState.empty())
-    restoreData = ReadStateFile(o.loadState);
-
-  HostInstance instance(bundle, 2, 48000.0);
-  if (!o.loadState.empty())
-    instance.LoadState(restoreData);
-  for (const auto& assignment : o.sets)
-  {
-    const ParameterSetting setting = ParseAssignment(instance, assignment);
-    instance.SetNormalized(*setting.parameter, setting.normalized);
-  }
+  PreparedInstance prepared = PrepareInstance({o.bundle, 2, 48000.0, o.loadState, o.sets});
+  HostInstance& instance = *prepared.instance;
+  RequireResources(*prepared.bundle);
   if (o.scale != 0.0)
   {
     // The editor opens at the size and scale the saved state remembers.
     std::vector<uint8_t> state = instance.SaveState();
-    if (state.size() >= 12)
+    if (std::optional<EditorPart> part = ReadEditorPart(state))
     {
-      int32_t width = 0, height = 0;
-      std::memcpy(&width, state.data(), 4);
-      std::memcpy(&height, state.data() + 4, 4);
-      if (width == 0 || height == 0)
+      if (part->width == 0 || part->height == 0)
       {
-        width = kEditorWidth;
-        height = kEditorHeight;
+        part->width = product::kEditorWidth;
+        part->height = product::kEditorHeight;
       }
-      const float scale = static_cast<float>(o.scale);
-      std::memcpy(state.data(), &width, 4);
-      std::memcpy(state.data() + 4, &height, 4);
-      std::memcpy(state.data() + 8, &scale, 4);
+      part->SetScale(static_cast<float>(o.scale));
+      WriteEditorPart(state, *part);
       instance.LoadState(state);
     }
   }

@@ -2,16 +2,15 @@
 // shows the plug-in's saved state, field by field.
 
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "HostBundle.h"
 #include "cmd/Commands.h"
-#include "HostError.h"
 #include "HostInstance.h"
 #include "HostParams.h"
+#include "HostSafeFile.h"
+#include "HostSetup.h"
 #include "HostState.h"
 
 namespace vhost {
@@ -25,46 +24,28 @@ struct StateOptions
   std::string save;
 };
 
-template <class T>
-T ReadAt(const std::vector<uint8_t>& data, size_t offset)
-{
-  T value{};
-  if (offset + sizeof(T) <= data.size())
-    std::memcpy(&value, data.data() + offset, sizeof(T));
-  return value;
-}
-
 int RunState(const StateOptions& o)
 {
+  // --load X --save X is fine: X is read completely before anything is written.
+  RequireDistinctFiles({{"--load", o.load}, {"--save", o.save}}, {{"--load", "--save"}});
   if (!o.save.empty())
-    RequireWritableLocation(o.save, "state file");
-  auto bundle = HostBundle::Load(o.bundle);
-  std::vector<uint8_t> restoreData;
+    OutputTarget(o.save, "state file");
+  PreparedInstance prepared = PrepareInstance({o.bundle, 2, 48000.0, o.load, o.sets});
+  HostInstance& instance = *prepared.instance;
   if (!o.load.empty())
-    restoreData = ReadStateFile(o.load);
-
-  HostInstance instance(bundle, 2, 48000.0);
-  if (!o.load.empty())
-  {
-    instance.LoadState(restoreData);
-    std::printf("restored %s: %s\n", o.load.c_str(), DescribeRestore(instance, restoreData.size()).c_str());
-  }
-  for (const auto& assignment : o.sets)
-  {
-    const ParameterSetting setting = ParseAssignment(instance, assignment);
-    instance.SetNormalized(*setting.parameter, setting.normalized);
-  }
+    std::printf("restored %s: %s\n", o.load.c_str(), prepared.restored.c_str());
 
   const std::vector<uint8_t> state = instance.SaveState();
   std::printf("state chunk: %zu bytes\n%s", state.size(), HexDump(state).c_str());
-  std::printf("editor width:  %d\n", ReadAt<int32_t>(state, 0));
-  std::printf("editor height: %d\n", ReadAt<int32_t>(state, 4));
-  std::printf("editor scale:  %g\n", static_cast<double>(ReadAt<float>(state, 8)));
+  const EditorPart editor = ReadEditorPart(state).value_or(EditorPart{});
+  std::printf("editor width:  %d\n", editor.width);
+  std::printf("editor height: %d\n", editor.height);
+  std::printf("editor scale:  %g\n", static_cast<double>(editor.Scale()));
   const auto& parameters = instance.Parameters();
   for (size_t i = 0; i < parameters.size(); ++i)
   {
     const HostParameter& parameter = parameters[i];
-    const double value = ReadAt<double>(state, 12 + 8 * i);
+    const double value = ReadSavedValue(state, i).value_or(0.0);
     const std::string text = DisplayTextFor(parameter, value);
     std::printf("%-14s value %-10g normalised %-10.6g shown as \"%s\"%s%s\n", parameter.name.c_str(), value,
                 instance.Normalized(parameter), instance.HostDisplay(parameter).c_str(),
@@ -88,7 +69,8 @@ CommandInfo StateCommand()
                           sub.add_option("bundle", o->bundle, "Plug-in bundle (NAME.aaxplugin)")->required();
                           sub.add_option("--load", o->load, "Restore this state file first");
                           sub.add_option("--set", o->sets, "NAME=VALUE, after the restore; repeatable")->allow_extra_args(false);
-                          sub.add_option("--save", o->save, "Write the resulting state to this file");
+                          sub.add_option("--save", o->save, "Write the resulting state to this file (written "
+                                                            "completely or not at all; it may be the --load file)");
                           return [o] { return RunState(*o); };
                         }};
 }
