@@ -21,6 +21,19 @@ inline CLI::Validator FiniteNumber()
     "FINITE");
 }
 
+// A finite number above 0.
+inline CLI::Validator PositiveFiniteNumber()
+{
+  return CLI::Validator(
+    [](std::string& text) -> std::string {
+      double value = 0.0;
+      if (!CLI::detail::lexical_cast(text, value) || !std::isfinite(value) || !(value > 0.0))
+        return "the value " + text + " is not a finite number above 0";
+      return {};
+    },
+    "POSITIVE");
+}
+
 // A whole number written without a sign: CLI11 reads "-1" into an unsigned
 // option as its two's complement.
 inline CLI::Validator UnsignedNumber()

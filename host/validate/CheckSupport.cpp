@@ -160,6 +160,44 @@ std::vector<uint8_t> RandomBytes(Rng& rng, size_t n)
   return bytes;
 }
 
+Buffers LoudTestSignal(uint64_t seed)
+{
+  constexpr float kNoiseAmplitude = 0.5f;
+  constexpr double kSineAmplitude = 0.45;
+  Rng rng(seed);
+  Buffers signal(2, kLoudSignalFrames);
+  signal.FillNoise(rng, kNoiseAmplitude);
+  for (int c = 0; c < 2; ++c)
+    for (int i = 0; i < kLoudSignalFrames; ++i)
+      signal.Channel(c)[i] +=
+        static_cast<float>(kSineAmplitude * std::sin(2.0 * M_PI * kLoudSignalSineHz * i / kLoudSignalRate));
+  return signal;
+}
+
+Rendered RenderSignal(HostInstance& instance, const Buffers& signal, const std::string& where)
+{
+  const int frames = signal.Frames();
+  Rendered rendered{Buffers(signal.Channels(), frames), -1};
+  constexpr int kBlock = 512;
+  for (int done = 0; done < frames; done += kBlock)
+  {
+    const int n = std::min(kBlock, frames - done);
+    std::vector<float*> in, out;
+    for (int c = 0; c < signal.Channels(); ++c)
+    {
+      in.push_back(const_cast<float*>(signal.Channel(c)) + done);
+      out.push_back(rendered.out.Channel(c) + done);
+    }
+    instance.Render(in.data(), out.data(), n);
+    if (rendered.latency < 0)
+      rendered.latency = instance.Controller().Latency();
+  }
+  const std::string bad = FirstNonNormalSample(rendered.out.Pointers(), rendered.out.Channels(), frames);
+  if (!bad.empty())
+    Fail(where + ": output " + bad);
+  return rendered;
+}
+
 int RenderProgress::Blocks() const
 {
   if (mFailed.load())

@@ -73,6 +73,25 @@ void RequireCleanAudio(HostInstance& instance, Rng& rng, const std::string& wher
 
 std::vector<uint8_t> RandomBytes(Rng& rng, size_t n);
 
+// --- a loud test signal ------------------------------------------------------------
+
+// Broadband noise with a low sine in it, peaking near full scale, stereo at
+// 48 kHz. The preamp passes a small signal at unity gain whatever BOOST and
+// PAD are, so only a loud one shows what they do; the sine is what the
+// high-pass filter acts on.
+inline constexpr double kLoudSignalRate = 48000.0;
+inline constexpr int kLoudSignalFrames = 24000; // half a second
+inline constexpr double kLoudSignalSineHz = 30.0;
+Buffers LoudTestSignal(uint64_t seed);
+
+struct Rendered
+{
+  Buffers out;
+  int latency = 0; // reported after the first block
+};
+// The signal through the instance in blocks of 512; fails on unclean output.
+Rendered RenderSignal(HostInstance& instance, const Buffers& signal, const std::string& where);
+
 // --- audio on a thread of its own ----------------------------------------------
 
 // What the work beside the audio thread sees of it. Blocks() throws

@@ -25,11 +25,14 @@ std::string CheckLatency(CheckContext& ctx);
 std::string CheckSubBlockAutomation(CheckContext& ctx);
 std::string CheckRandomSets(CheckContext& ctx);
 std::string CheckDisplayRoundTrip(CheckContext& ctx);
+std::string CheckEachParameterChangesTheSound(CheckContext& ctx);
+std::string CheckDryIgnoresTheOthers(CheckContext& ctx);
 
 // ChecksState.cpp
 std::string CheckStateRoundTrip(CheckContext& ctx);
 std::string CheckMalformedState(CheckContext& ctx);
 std::string CheckStateWhileRendering(CheckContext& ctx);
+std::string CheckRestoreSoundsAsSet(CheckContext& ctx);
 
 // ChecksRealtime.cpp
 std::string CheckRealTimeSafety(CheckContext& ctx);

@@ -157,4 +157,128 @@ std::string CheckDisplayRoundTrip(CheckContext& ctx)
          " host parameters; typed nonsense is refused or read in range";
 }
 
+// --- what each parameter does to the sound -------------------------------------
+
+namespace {
+
+// A change of one parameter must move the output by at least this much:
+// the RMS of the difference against the RMS of the output at the default
+// settings, -60 dB (0.1 %). Each parameter moves this signal by far more:
+// all but one by -20 dB or more, and the least, Oversampling, which only
+// changes what aliases, by about -37 dB. So this catches a parameter that
+// does nothing or next to nothing, with room for a signal that differs.
+constexpr double kLeastChangeDb = -60.0;
+
+// The signal through a fresh instance with these normalised values set
+// (parameter index, value).
+Rendered RenderWith(const std::shared_ptr<HostBundle>& bundle, const Buffers& signal,
+                    const std::vector<std::pair<size_t, double>>& values, const std::string& where)
+{
+  HostInstance instance(bundle, 2, kLoudSignalRate);
+  for (const auto& [index, value] : values)
+    instance.SetNormalized(instance.Parameters()[index], value);
+  return RenderSignal(instance, signal, where);
+}
+
+// The RMS of b - a against the RMS of a, in dB, with each output taken
+// from its own reported latency on, after the first tenth of a second
+// (the filters settle).
+double DifferenceDb(const Rendered& a, const Rendered& b)
+{
+  constexpr int kSettleFrames = static_cast<int>(kLoudSignalRate / 10);
+  const int shift = std::max(a.latency, b.latency);
+  double diff = 0.0, ref = 0.0;
+  for (int c = 0; c < 2; ++c)
+    for (int i = kSettleFrames; i + shift < kLoudSignalFrames; ++i)
+    {
+      const double x = a.out.Channel(c)[i + a.latency], y = b.out.Channel(c)[i + b.latency];
+      diff += (y - x) * (y - x);
+      ref += x * x;
+    }
+  if (diff == 0.0)
+    return -1000.0;
+  return 10.0 * std::log10(diff / std::max(ref, 1e-300));
+}
+
+// The normalised value of a parameter farthest from its default.
+double FarFromDefault(const HostParameter& parameter)
+{
+  return parameter.defaultNormalized < 0.5 ? 1.0 : 0.0;
+}
+
+size_t IndexOf(const HostInstance& instance, const std::string& name)
+{
+  const std::string& id = RequireParameter(instance, name).id;
+  const auto& parameters = instance.Parameters();
+  for (size_t p = 0; p < parameters.size(); ++p)
+    if (parameters[p].id == id)
+      return p;
+  Fail("the plug-in has no parameter " + name);
+}
+
+std::string Db(double db)
+{
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f dB", db);
+  return text;
+}
+
+} // namespace
+
+std::string CheckEachParameterChangesTheSound(CheckContext& ctx)
+{
+  auto bundle = HostBundle::Load(ctx.Options().bundle);
+  const Buffers signal = LoudTestSignal(ctx.Seed());
+  const Rendered reference = RenderWith(bundle, signal, {}, "default settings");
+  HostInstance probe(bundle, 2, kLoudSignalRate);
+  const auto& parameters = probe.Parameters();
+  std::string weakest;
+  double weakestDb = 1000.0;
+  for (size_t p = 0; p < parameters.size(); ++p)
+  {
+    const double value = FarFromDefault(parameters[p]);
+    const std::string where = parameters[p].name + " at normalised " + Num(value);
+    const double db = DifferenceDb(reference, RenderWith(bundle, signal, {{p, value}}, where));
+    if (db < kLeastChangeDb)
+      Fail(where + " changes the output of a loud signal by " + (db <= -1000.0 ? std::string("nothing") : Db(db)) +
+           " against the default settings; at least " + Db(kLeastChangeDb) + " is expected");
+    if (db < weakestDb)
+    {
+      weakestDb = db;
+      weakest = parameters[p].name;
+    }
+  }
+  return "each of the " + std::to_string(parameters.size()) +
+         " parameters changes the output of loud noise with a " + Num(kLoudSignalSineHz) + " Hz sine by at least " +
+         Db(kLeastChangeDb) + " (the least: " + weakest + ", " + Db(weakestDb) + ")";
+}
+
+std::string CheckDryIgnoresTheOthers(CheckContext& ctx)
+{
+  auto bundle = HostBundle::Load(ctx.Options().bundle);
+  const Buffers signal = LoudTestSignal(ctx.Seed());
+  HostInstance probe(bundle, 2, kLoudSignalRate);
+  const auto& parameters = probe.Parameters();
+  const size_t bypass = IndexOf(probe, "BYPASS");
+  const Rendered dry = RenderWith(bundle, signal, {{bypass, 0.0}}, "BYPASS 0");
+  int others = 0;
+  for (size_t p = 0; p < parameters.size(); ++p)
+  {
+    if (p == bypass)
+      continue;
+    const double value = FarFromDefault(parameters[p]);
+    const std::string where = "BYPASS 0 with " + parameters[p].name + " at normalised " + Num(value);
+    const Rendered changed = RenderWith(bundle, signal, {{bypass, 0.0}, {p, value}}, where);
+    if (changed.latency != dry.latency)
+      Fail(where + ": the latency is " + std::to_string(changed.latency) + " samples, not the dry signal's " +
+           std::to_string(dry.latency));
+    if (!changed.out.SameBits(dry.out))
+      Fail(where + " changes the dry output (" + changed.out.FirstDifference(dry.out) + ", " +
+           Db(DifferenceDb(dry, changed)) + " against it)");
+    ++others;
+  }
+  return "with BYPASS 0 the output is the same, bit for bit, whichever of the other " + std::to_string(others) +
+         " parameters is changed";
+}
+
 } // namespace vhost::checks

@@ -17,7 +17,19 @@
 
 #include <sstream>
 
+#include "HostProduct.h"
+#include "HostState.h"
+
 namespace vhost::checks {
+
+namespace {
+
+std::string EditorPartText(const EditorPart& part)
+{
+  return std::to_string(part.width) + " x " + std::to_string(part.height) + " at " + Num(part.Scale());
+}
+
+} // namespace
 
 std::string CheckStateRoundTrip(CheckContext& ctx)
 {
@@ -29,13 +41,29 @@ std::string CheckStateRoundTrip(CheckContext& ctx)
     HostInstance first(bundle, 2, 48000.0);
     if (s > 0)
       ApplySet(first, RandomSet(first, rng));
-    const std::string where = (s == 0 ? std::string("default settings") : "settings " + DescribeSettings(first));
-    const auto saved = first.SaveState();
-    if (saved.size() != 84)
-      Fail(where + ": the state is " + std::to_string(saved.size()) + " bytes, not 84");
+    std::string where = (s == 0 ? std::string("default settings") : "settings " + DescribeSettings(first));
+    auto saved = first.SaveState();
+    const size_t expected = product::kEditorPartBytes + product::kValueBytes * first.Parameters().size();
+    if (saved.size() != expected)
+      Fail(where + ": the state is " + std::to_string(saved.size()) + " bytes, not " + std::to_string(expected));
+    if (s > 0)
+    {
+      // An editor last seen at another size and scale, as a session remembers it.
+      EditorPart part = *ReadEditorPart(saved);
+      part.width = product::kEditorWidth / 2 + static_cast<int32_t>(rng() % (product::kEditorWidth * 3 / 2));
+      part.height = product::kEditorHeight / 2 + static_cast<int32_t>(rng() % (product::kEditorHeight * 3 / 2));
+      part.SetScale(0.5f + static_cast<float>(rng() % 151) / 100.0f);
+      WriteEditorPart(saved, part);
+      first.LoadState(saved);
+      where += ", editor " + EditorPartText(part);
+    }
     HostInstance fresh(bundle, 2, 48000.0);
     fresh.LoadState(saved);
     const auto again = fresh.SaveState();
+    const EditorPart savedPart = *ReadEditorPart(saved), restoredPart = *ReadEditorPart(again);
+    if (EditorPartText(savedPart) != EditorPartText(restoredPart))
+      Fail(where + ": saved, restored into a fresh instance and saved again, the editor part comes back as " +
+           EditorPartText(restoredPart));
     if (again != saved)
       Fail(where + ": saved, restored into a fresh instance and saved again, the state differs");
     for (const auto& parameter : first.Parameters())
@@ -47,7 +75,7 @@ std::string CheckStateRoundTrip(CheckContext& ctx)
     if (first.SaveState() != saved)
       Fail(where + ": restoring an instance's own state changes it");
   }
-  return std::to_string(sets) + " states (defaults and random sets) survive save, restore into a fresh instance "
+  return std::to_string(sets) + " states (defaults, and random sets with random editor sizes) survive save, restore into a fresh instance "
                                 "and save byte for byte";
 }
 
@@ -188,6 +216,49 @@ std::string CheckStateWhileRendering(CheckContext& ctx)
   RequireCleanAudio(instance, rng, "after the restores");
   return std::to_string(restores) + " restores from a second thread while " + std::to_string(blocks) +
          " blocks rendered";
+}
+
+std::string CheckRestoreSoundsAsSet(CheckContext& ctx)
+{
+  Rng rng(ctx.Seed());
+  auto bundle = HostBundle::Load(ctx.Options().bundle);
+  const Buffers signal = LoudTestSignal(rng());
+  const int randoms = ctx.Count(12);
+  HostInstance probe(bundle, 2, kLoudSignalRate);
+  const size_t count = probe.Parameters().size();
+  // Each parameter alone at the end of its range farthest from its default,
+  // then random sets.
+  std::vector<std::vector<double>> sets;
+  for (size_t p = 0; p < count; ++p)
+  {
+    std::vector<double> set;
+    for (const auto& parameter : probe.Parameters())
+      set.push_back(parameter.defaultNormalized);
+    set[p] = probe.Parameters()[p].defaultNormalized < 0.5 ? 1.0 : 0.0;
+    sets.push_back(set);
+  }
+  for (int i = 0; i < randoms; ++i)
+    sets.push_back(RandomSet(probe, rng));
+
+  for (const auto& set : sets)
+  {
+    HostInstance direct(bundle, 2, kLoudSignalRate);
+    ApplySet(direct, set);
+    const std::string where = "settings " + DescribeSettings(direct);
+    HostInstance restored(bundle, 2, kLoudSignalRate);
+    restored.LoadState(direct.SaveState());
+    const Rendered want = RenderSignal(direct, signal, where + " set directly");
+    const Rendered got = RenderSignal(restored, signal, where + " restored");
+    if (got.latency != want.latency)
+      Fail(where + ": restored, the instance reports a latency of " + std::to_string(got.latency) +
+           " samples; set directly, " + std::to_string(want.latency));
+    if (!got.out.SameBits(want.out))
+      Fail(where + ": restored from a state, the instance renders a loud signal differently from one given the same "
+                   "values directly (" +
+           got.out.FirstDifference(want.out) + ")");
+  }
+  return std::to_string(sets.size()) + " settings (each parameter alone, and random sets): an instance restored from "
+                                       "the state renders a loud signal bit for bit as one given the values directly";
 }
 
 } // namespace vhost::checks
