@@ -23,6 +23,7 @@ const std::vector<CheckDefinition>& ValidationChecks()
     {"state.malformed-chunks", CheckMalformedState},
     {"state.restore-while-rendering", CheckStateWhileRendering},
     {"realtime.no-allocation-or-lock", CheckRealTimeSafety},
+    {"realtime.no-system-call-or-wait", CheckNoSystemCallOrWait},
     {"threads.parameter-changes-while-rendering", CheckParamThread},
     {"audio.silence-floor", CheckSilence},
     {"audio.non-finite-input", CheckNonFiniteInput},

@@ -36,6 +36,7 @@ std::string CheckRestoreSoundsAsSet(CheckContext& ctx);
 
 // ChecksRealtime.cpp
 std::string CheckRealTimeSafety(CheckContext& ctx);
+std::string CheckNoSystemCallOrWait(CheckContext& ctx);
 
 // ChecksThreads.cpp
 std::string CheckParamThread(CheckContext& ctx);

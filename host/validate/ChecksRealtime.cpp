@@ -14,9 +14,15 @@
 #include "validate/CheckSupport.h"
 #include "validate/Checks.h"
 
+#include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <functional>
 
 #include "HostRtGuard.h"
+#include "HostSyscallTrap.h"
 
 namespace vhost::checks {
 
@@ -161,6 +167,138 @@ std::string CheckRealTimeSafety(CheckContext& ctx)
          " renders (growing blocks, latency changes, host bypass) with parameter changes between them, and " +
          std::to_string(renderedBlocks) + " blocks against " + std::to_string(concurrentChanges.load()) +
          " changes from a second thread: no allocation, free or lock";
+}
+
+namespace {
+
+// A body run on a thread of its own under the system-call trap. The thread
+// is detached and ends by EndTrappedThread; the caller waits for `finished`.
+struct TrappedThread
+{
+  std::function<void()> body;
+  std::atomic<bool> finished{false};
+  std::string failure; // why the trap could not be set, or the body's exception; written before finished
+
+  static void* Run(void* self)
+  {
+    auto* t = static_cast<TrappedThread*>(self);
+    std::string why;
+    if (!TrapThisThreadsSyscalls(&why))
+      t->failure = "cannot trap the thread's system calls: " + why;
+    else
+    {
+      try
+      {
+        t->body();
+      }
+      catch (const std::exception& e)
+      {
+        t->failure = e.what();
+      }
+      catch (...)
+      {
+        t->failure = "an unknown exception";
+      }
+    }
+    t->finished.store(true);
+    EndTrappedThread();
+  }
+};
+
+// Starts the thread; `whileRunning` runs on the calling thread until it has finished.
+void RunTrapped(TrappedThread& thread, const std::function<void()>& whileRunning)
+{
+  pthread_t handle;
+  if (pthread_create(&handle, nullptr, &TrappedThread::Run, &thread) != 0)
+    Fail("cannot start the audio thread");
+  pthread_detach(handle);
+  while (!thread.finished.load())
+    whileRunning();
+}
+
+} // namespace
+
+std::string CheckNoSystemCallOrWait(CheckContext& ctx)
+{
+  std::string why;
+  if (!SyscallTrapAvailable(&why))
+    throw CheckSkipped(why);
+
+  // The trap itself must work, or a pass would mean nothing.
+  {
+    ResetTrappedSyscalls();
+    TrappedThread probe;
+    probe.body = [] { (void)syscall(SYS_getppid); };
+    RunTrapped(probe, [] { std::this_thread::yield(); });
+    if (!probe.failure.empty())
+      throw CheckSkipped(probe.failure);
+    if (TrappedSyscalls() != 1)
+      Fail("the system-call trap is not in effect (" + std::to_string(TrappedSyscalls()) + " calls trapped for one)");
+  }
+
+  Rng rng(ctx.Seed());
+  auto bundle = HostBundle::Load(ctx.Options().bundle);
+  HostInstance instance(bundle, 2, 48000.0);
+  AAX_IEffectParameters* plug = instance.Interface();
+  const std::vector<std::string> ids = AllParameterIDs(instance);
+  const std::string bypassID = RequireParameter(instance, "BYPASS").id;
+  const std::string oversamplingID = RequireParameter(instance, "Oversampling").id;
+
+  constexpr int kMaxFrames = 20000; // beyond the framework's conversion buffers: a split render
+  const int sizes[] = {1, 32, 64, 511, 512, 513, 1024, 4096, kMaxFrames, 7, 300, 2048};
+  Buffers in(2, kMaxFrames), out(2, kMaxFrames);
+  in.FillNoise(rng);
+  const int minBlocks = ctx.Count(2000);
+  const long long minChanges = ctx.Count(4000);
+  std::atomic<long long> changes{0};
+  std::atomic<int> blocks{0};
+  long switches = 0;
+  std::string unclean;
+
+  TrappedThread audio;
+  audio.body = [&] {
+    // Trapped from the first block on: the thread is new, and the plug-in
+    // gets no chance to set up anything on it first.
+    const long before = VoluntaryContextSwitches();
+    for (int round = 0; blocks.load() < minBlocks || (changes.load() < minChanges && blocks.load() < 1000 * minBlocks);
+         ++round)
+      for (int n : sizes)
+      {
+        instance.Render(in.Pointers(), out.Pointers(), n);
+        if (unclean.empty() && !FirstNonNormalSample(out.Pointers(), 2, n).empty())
+          unclean = "block " + std::to_string(blocks.load() + 1) + " of " + std::to_string(n) + " frames";
+        blocks.fetch_add(1);
+      }
+    switches = VoluntaryContextSwitches() - before;
+  };
+
+  // Parameter changes from this thread while the audio renders: mostly the
+  // two switches that change the latency, and the host's bypass.
+  ResetTrappedSyscalls();
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  std::uniform_int_distribution<size_t> which(0, ids.size() - 1);
+  RunTrapped(audio, [&] {
+    const long long k = changes.load();
+    const std::string& id = k % 4 == 0 ? bypassID : k % 4 == 1 ? oversamplingID : ids[which(rng)];
+    const double value = unit(rng) < 0.5 ? 0.0 : unit(rng) < 0.8 ? 1.0 : unit(rng);
+    plug->UpdateParameterNormalizedValue(id.c_str(), value, AAX_eUpdateSource_Parameter);
+    changes.fetch_add(1);
+  });
+  const uint64_t calls = TrappedSyscalls();
+  const long first = FirstTrappedSyscall();
+  if (!audio.failure.empty())
+    Fail("the audio thread stopped: " + audio.failure);
+  const std::string what = std::to_string(blocks.load()) + " blocks against " + std::to_string(changes.load()) +
+                           " parameter changes from another thread";
+  if (calls != 0)
+    Fail("the audio thread made " + std::to_string(calls) + " system call" + (calls == 1 ? "" : "s") + " (first " +
+         SyscallName(first) + ") while rendering " + what);
+  if (switches != 0)
+    Fail("the audio thread gave up the processor " + std::to_string(switches) +
+         " times of its own accord (it waited) while rendering " + what);
+  if (!unclean.empty())
+    Fail("unclean output in " + unclean);
+  return what + ": the audio thread made no system call and never waited";
 }
 
 } // namespace vhost::checks
