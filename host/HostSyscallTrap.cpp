@@ -38,7 +38,9 @@ std::atomic<uint64_t> sTrapped{0};
 std::atomic<long> sFirst{-1};
 
 // The trapped call does not run; the thread carries on as if the kernel had
-// answered ENOSYS.
+// answered ENOSYS, or for brk, whose failure is the break left where it was,
+// as if it had refused to move the break (so that the allocator falls back
+// cleanly instead of taking an error code for an address).
 extern "C" void OnTrappedSyscall(int, siginfo_t* info, void* context)
 {
   constexpr int kBySeccomp = 1; // si_code SYS_SECCOMP
@@ -48,10 +50,12 @@ extern "C" void OnTrappedSyscall(int, siginfo_t* info, void* context)
   sFirst.compare_exchange_strong(expected, static_cast<long>(info->si_syscall), std::memory_order_relaxed);
   sTrapped.fetch_add(1, std::memory_order_relaxed);
   auto* uc = static_cast<ucontext_t*>(context);
+  // sbrk(0) reads the C library's record of the break; it makes no call.
+  const long answer = info->si_syscall == __NR_brk ? reinterpret_cast<long>(sbrk(0)) : -ENOSYS;
 #if defined(__x86_64__)
-  uc->uc_mcontext.gregs[REG_RAX] = -ENOSYS;
+  uc->uc_mcontext.gregs[REG_RAX] = answer;
 #elif defined(__aarch64__)
-  uc->uc_mcontext.regs[0] = static_cast<unsigned long long>(-ENOSYS);
+  uc->uc_mcontext.regs[0] = static_cast<unsigned long long>(answer);
 #else
   (void)uc;
 #endif

@@ -205,6 +205,33 @@ struct TrappedThread
   }
 };
 
+// Whether the first n samples of each channel are normal numbers or zero;
+// allocates nothing.
+bool AllNormalOrZero(const Buffers& out, int n)
+{
+  for (int c = 0; c < out.Channels(); ++c)
+    for (int i = 0; i < n; ++i)
+    {
+      const int kind = std::fpclassify(out.Channel(c)[i]);
+      if (kind != FP_NORMAL && kind != FP_ZERO)
+        return false;
+    }
+  return true;
+}
+
+// A pause of the processor in a spin loop.
+inline void CpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
+
+// The longest gap the audio thread leaves between blocks, in spins.
+constexpr int kGapSpins = 20000;
+
 // Starts the thread; `whileRunning` runs on the calling thread until it has finished.
 void RunTrapped(TrappedThread& thread, const std::function<void()>& whileRunning)
 {
@@ -253,21 +280,31 @@ std::string CheckNoSystemCallOrWait(CheckContext& ctx)
   std::atomic<long long> changes{0};
   std::atomic<int> blocks{0};
   long switches = 0;
-  std::string unclean;
+  int uncleanBlock = -1, uncleanFrames = 0;
 
   TrappedThread audio;
   audio.body = [&] {
     // Trapped from the first block on: the thread is new, and the plug-in
-    // gets no chance to set up anything on it first.
+    // gets no chance to set up anything on it first. Nothing here may
+    // allocate or print: the trap would refuse the memory.
     const long before = VoluntaryContextSwitches();
-    for (int round = 0; blocks.load() < minBlocks || (changes.load() < minChanges && blocks.load() < 1000 * minBlocks);
-         ++round)
+    while (blocks.load() < minBlocks || (changes.load() < minChanges && blocks.load() < 1000 * minBlocks))
       for (int n : sizes)
       {
         instance.Render(in.Pointers(), out.Pointers(), n);
-        if (unclean.empty() && !FirstNonNormalSample(out.Pointers(), 2, n).empty())
-          unclean = "block " + std::to_string(blocks.load() + 1) + " of " + std::to_string(n) + " frames";
+        if (uncleanBlock < 0 && !AllNormalOrZero(out, n))
+        {
+          uncleanBlock = blocks.load() + 1;
+          uncleanFrames = n;
+        }
         blocks.fetch_add(1);
+        // A host's audio thread leaves gaps between its blocks; here it
+        // waits for the next parameter change, so that changes fall
+        // between and into the blocks and anything the two share is
+        // contended. Spinning only, with a bound.
+        const long long seen = changes.load();
+        for (int spin = 0; spin < kGapSpins && changes.load() == seen; ++spin)
+          CpuRelax();
       }
     switches = VoluntaryContextSwitches() - before;
   };
@@ -296,8 +333,9 @@ std::string CheckNoSystemCallOrWait(CheckContext& ctx)
   if (switches != 0)
     Fail("the audio thread gave up the processor " + std::to_string(switches) +
          " times of its own accord (it waited) while rendering " + what);
-  if (!unclean.empty())
-    Fail("unclean output in " + unclean);
+  if (uncleanBlock >= 0)
+    Fail("block " + std::to_string(uncleanBlock) + " of " + std::to_string(uncleanFrames) +
+         " frames: unclean output " + FirstNonNormalSample(out.Pointers(), 2, uncleanFrames));
   return what + ": the audio thread made no system call and never waited";
 }
 
