@@ -57,8 +57,8 @@ TEST(BrokenBundles, TheBatteryFailsOnEachFaultAndNamesIt)
   const Case cases[] = {
         {"RestoreKeepsProcessing", "state.restore-sounds-as-set", {}, {"restored from a state", "renders a loud signal differently"}},
     {"RestoreDropsEditor", "state.round-trip", {}, {"the editor part comes back as"}},
-    {"PadIgnored", "parameters.each-changes-the-sound", {}, {"PAD at normalised 1 changes the output of a loud signal by nothing"}},
-    {"DryPhaseInvert", "parameters.dry-ignores-the-others", {}, {"BYPASS 0 with PHASE INVERT at normalised 1 changes the dry output"}},
+    {"PadIgnored", "sound.each-parameter-changes-it", {}, {"PAD at normalised 1 changes the output of a loud signal by nothing"}},
+    {"DryPhaseInvert", "sound.dry-ignores-the-others", {}, {"BYPASS 0 with PHASE INVERT at normalised 1 changes the dry output"}},
     {"SpinLock", "realtime.no-system-call-or-wait", {}, {"the audio thread made", "(first sched_yield"}},
     {"WriteAndSleep", "realtime.no-system-call-or-wait", {}, {"the audio thread made", "(first write"}},
     // The audio thread stops at its first NaN; the changes beside it end at once, with that cause.
