@@ -158,6 +158,7 @@ TEST(EditorHostCommand, UserErrorsGiveOneLineAndFail)
     {{VELMORA_BUNDLE_PATH, "--gesture", "drag 1,2"}, "", "bad gesture"},
     {{VELMORA_BUNDLE_PATH, "--screen-scale", "3"}, "", "--screen-scale"},
     {{VELMORA_BUNDLE_PATH, "--scale", "-1"}, "", "--scale"},
+    {{VELMORA_BUNDLE_PATH, "--scale", "0"}, "", "--scale"},
     {{VELMORA_BUNDLE_PATH, "--window", "--gesture", "click 1,1"}, "", "off screen only"},
     {{(dir.Path() / "Nothing.aaxplugin").string()}, "", "Nothing.aaxplugin"},
   };
