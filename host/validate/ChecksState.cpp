@@ -92,17 +92,18 @@ std::vector<uint8_t> AwkwardChunk(const std::vector<uint8_t>& valid, Rng& rng)
                             2147483648.0, -2147483649.0, 1e19};
   std::uniform_int_distribution<size_t> pick(0, std::size(awkward) - 1);
   std::uniform_real_distribution<double> wide(-1e6, 1e6);
-  for (size_t offset = 12; offset + 8 <= chunk.size(); offset += 8)
+  for (size_t offset = product::kEditorPartBytes; offset + product::kValueBytes <= chunk.size();
+       offset += product::kValueBytes)
   {
     const double value = (rng() % 3 == 0) ? wide(rng) : awkward[pick(rng)];
     std::memcpy(chunk.data() + offset, &value, sizeof value);
   }
   // The editor part: random, zero or sensible.
-  const int32_t width = static_cast<int32_t>(rng()), height = static_cast<int32_t>(rng());
-  const float scale = (rng() % 2) ? std::nanf("") : static_cast<float>(wide(rng));
-  std::memcpy(chunk.data(), &width, 4);
-  std::memcpy(chunk.data() + 4, &height, 4);
-  std::memcpy(chunk.data() + 8, &scale, 4);
+  EditorPart part;
+  part.width = static_cast<int32_t>(rng());
+  part.height = static_cast<int32_t>(rng());
+  part.SetScale((rng() % 2) ? std::nanf("") : static_cast<float>(wide(rng)));
+  WriteEditorPart(chunk, part);
   return chunk;
 }
 
