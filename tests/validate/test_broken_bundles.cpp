@@ -88,8 +88,12 @@ TEST(BrokenBundles, ACrashWhileRegisteringIsAReportedFailure)
 {
   const ProgramResult r = Host({"validate", Broken("CrashingRegistration")});
   EXPECT_TRUE(r.Exited(1)) << r.Both();
-  EXPECT_NE(ReportLine(r.out, "bundle.load").find("FAIL  bundle.load"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("SIGSEGV"), std::string::npos) << r.out;
+  const std::string line = ReportLine(r.out, "bundle.load");
+  EXPECT_EQ(line.rfind("FAIL  bundle.load", 0), 0u) << r.out;
+  // Died of SIGSEGV; under a sanitizer, which takes the signal, exited.
+  EXPECT_TRUE(line.find("crashed with signal 11 (SIGSEGV)") != std::string::npos ||
+              line.find("the check's process exited with status") != std::string::npos)
+    << line;
   EXPECT_NE(r.out.find("validate: 1 checks, 0 passed, 1 failed"), std::string::npos) << r.out;
 }
 
