@@ -1,10 +1,14 @@
 // Checks of loading and unloading the bundle and of many instances at once.
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,11 +17,6 @@
 #include "HostParams.h"
 #include "validate/CheckSupport.h"
 #include "validate/Checks.h"
-
-#include <dlfcn.h>
-
-#include <memory>
-#include <mutex>
 
 namespace vhost::checks {
 

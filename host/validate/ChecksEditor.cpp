@@ -1,34 +1,32 @@
 // Checks of the editor, opened off screen.
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "HostBundle.h"
-#include "HostParams.h"
-#include "validate/CheckSupport.h"
-#include "validate/Checks.h"
-
-#include <unistd.h>
-
-#include <chrono>
-#include <memory>
-#include <optional>
-
 #include "HostEditorDriver.h"
 #include "HostEditorResources.h"
+#include "HostParams.h"
 #include "HostProduct.h"
 #include "HostState.h"
 #include "aax/AAX_IEffectGUI.h"
 #include "aax/AAX_IViewContainer.h"
-#include "igraphics/IGraphicsOffscreen.h"
 #include "igraphics/IGraphicsImageDecode.h"
+#include "igraphics/IGraphicsOffscreen.h"
 #include "igraphics/IGraphicsStructs.h"
+#include "validate/CheckSupport.h"
+#include "validate/Checks.h"
 
 namespace vhost::checks {
 

@@ -12,10 +12,9 @@
 
 #include "HostBundle.h"
 #include "HostParams.h"
+#include "aax/AAX_CString.h"
 #include "validate/CheckSupport.h"
 #include "validate/Checks.h"
-
-#include "aax/AAX_CString.h"
 
 namespace vhost::checks {
 

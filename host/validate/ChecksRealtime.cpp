@@ -1,28 +1,26 @@
 // Checks of the real-time rules on the audio thread.
 
+#include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "HostBundle.h"
 #include "HostParams.h"
-#include "validate/CheckSupport.h"
-#include "validate/Checks.h"
-
-#include <pthread.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <functional>
-
 #include "HostRtGuard.h"
 #include "HostSyscallTrap.h"
+#include "validate/CheckSupport.h"
+#include "validate/Checks.h"
 
 namespace vhost::checks {
 

@@ -6,19 +6,17 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "HostBundle.h"
 #include "HostParams.h"
-#include "validate/CheckSupport.h"
-#include "validate/Checks.h"
-
-#include <sstream>
-
 #include "HostProduct.h"
 #include "HostState.h"
+#include "validate/CheckSupport.h"
+#include "validate/Checks.h"
 
 namespace vhost::checks {
 
