@@ -215,7 +215,10 @@ CheckResult ProbeBundleLoad(const ValidateOptions& options)
                                HostBundle::Load(ctx.Options().bundle);
                                return std::string("the bundle loads and registers");
                              }};
-  return RunCheck(load, options, options.seed);
+  CheckResult result = RunCheck(load, options, options.seed);
+  if (result.abnormal)
+    result.detail = "loading and registering the bundle: " + result.detail;
+  return result;
 }
 
 std::vector<CheckResult> RunValidation(const ValidateOptions& options,
