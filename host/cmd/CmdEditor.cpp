@@ -7,7 +7,9 @@
 // an X11 window until that window is closed; otherwise it runs off screen,
 // the gestures (in editor points) are sent to it as mouse input, and
 // --snapshot renders the panel as it then looks. Afterwards every
-// parameter's value is printed.
+// parameter's value is printed. The editor opens even without its files;
+// an image it cannot find or decode is then an error once the panel has
+// been shown (and the snapshot written), a missing font a warning.
 //
 // Gestures: "click X,Y", "dblclick X,Y", "rclick X,Y", "drag X,Y DX,DY [shift]",
 // "wheel X,Y D [shift]", "resize X,Y" (drag the corner handle to that point of
