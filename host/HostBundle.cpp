@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "HostError.h"
+#include "HostModuleFile.h"
 #include "aax/AAX_Exception.h"
 #include "aax/AAX_IACFHostServices.h"
 #include "iplug/IPlugAAX_Bundle.h"
@@ -121,6 +122,8 @@ std::shared_ptr<HostBundle> HostBundle::Load(const std::string& path)
   }
   else
     bundle->mModulePath = path;
+
+  RequireIntactModule(bundle->mModulePath, path);
 
   // dlopen searches the library path for a name without a slash.
   const std::string openPath =

@@ -18,6 +18,12 @@ inline constexpr size_t kValueBytes = 8;
 inline constexpr int kEditorWidth = 1043;
 inline constexpr int kEditorHeight = 243;
 
+// The identifier the plug-in looks for its bundle by, and the folder under
+// the user's Music folder where it also looks for its files
+// (MUSIC/Velmora/Resources).
+inline constexpr const char* kBundleIdentifier = "com.Dranwick.aax.Velmora";
+inline constexpr const char* kSharedResourcesFolder = "Velmora";
+
 // The files the editor loads from the bundle's resources folder.
 inline constexpr const char* kResourceFiles[] = {"BG.png",    "BKNOB.png", "SKNOB.png",
                                                  "BUTTON.png", "OS.png",    "Roboto-Regular.ttf"};

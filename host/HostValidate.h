@@ -41,6 +41,9 @@ struct CheckResult
   CheckOutcome outcome = CheckOutcome::Fail;
   std::string detail; // what was done (PASS), the reason (FAIL, SKIP)
   double seconds = 0.0;
+  // The check did not end by itself: its process crashed, hung past the
+  // timeout or ended without a result.
+  bool abnormal = false;
 };
 
 // What a check is handed: the options, a seed of its own and the counts.
@@ -83,6 +86,12 @@ const std::vector<CheckDefinition>& ValidationChecks();
 // Runs one check, in a child process when isolate is set: a crash, a hang
 // beyond the timeout or an escaped exception becomes a failure.
 CheckResult RunCheck(const CheckDefinition& check, const ValidateOptions& options, uint64_t seed);
+
+// Loads the bundle once, as the checks will, in a child process when isolate
+// is set: a bundle that crashes or hangs while it loads and registers is an
+// abnormal failure ("bundle.load"), one that is refused a plain failure
+// with the reason.
+CheckResult ProbeBundleLoad(const ValidateOptions& options);
 
 // Runs every selected check, reporting each result as it arrives.
 std::vector<CheckResult> RunValidation(const ValidateOptions& options,

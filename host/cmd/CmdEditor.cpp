@@ -7,7 +7,9 @@
 // an X11 window until that window is closed; otherwise it runs off screen,
 // the gestures (in editor points) are sent to it as mouse input, and
 // --snapshot renders the panel as it then looks. Afterwards every
-// parameter's value is printed.
+// parameter's value is printed. The editor opens even without its files;
+// an image it cannot find or decode is then an error once the panel has
+// been shown (and the snapshot written), a missing font a warning.
 //
 // Gestures: "click X,Y", "dblclick X,Y", "rclick X,Y", "drag X,Y DX,DY [shift]",
 // "wheel X,Y D [shift]", "resize X,Y" (drag the corner handle to that point of
@@ -26,11 +28,13 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
 #include "HostBundle.h"
+#include "HostCliValidators.h"
+#include "HostEditorDriver.h"
+#include "HostEditorResources.h"
 #include "cmd/Commands.h"
 #include "HostError.h"
 #include "HostInstance.h"
@@ -39,9 +43,6 @@
 #include "HostSafeFile.h"
 #include "HostSetup.h"
 #include "HostState.h"
-#include "aax/AAX_IEffectGUI.h"
-#include "aax/AAX_IViewContainer.h"
-#include "igraphics/IGraphicsOffscreen.h"
 
 // Last: Xlib's macros (Success, None, Status) must not reach the headers above.
 #include <X11/Xatom.h>
@@ -51,11 +52,8 @@
 namespace vhost {
 namespace {
 
-constexpr int kEditorWidth = 1043;  // the design size of the panel
-constexpr int kEditorHeight = 243;
-constexpr int kTickMs = 5;          // main-loop period
-constexpr const char* kResourceFiles[] = {"BG.png", "BKNOB.png", "SKNOB.png", "BUTTON.png", "OS.png",
-                                          "Roboto-Regular.ttf"};
+using product::kEditorHeight;
+using product::kEditorWidth;
 
 struct EditorOptions
 {
@@ -164,129 +162,7 @@ Gesture ParseGesture(const std::string& text)
   return g;
 }
 
-// --- the host's side of the editor window -----------------------------------------------
-
-class HostViewContainer final : public AAX_IViewContainer
-{
-public:
-  HostViewContainer(int32_t type, void* ptr) : mType(type), mPtr(ptr) {}
-  int32_t GetType() override { return mType; }
-  void* GetPtr() override { return mPtr; }
-  AAX_Result GetModifiers(uint32_t* outModifiers) override
-  {
-    if (outModifiers)
-      *outModifiers = 0;
-    return AAX_SUCCESS;
-  }
-  AAX_Result SetViewSize(AAX_Point& size) override
-  {
-    mWidth = static_cast<int>(std::lround(size.horz));
-    mHeight = static_cast<int>(std::lround(size.vert));
-    ++mResizes;
-    return AAX_SUCCESS;
-  }
-  // This host keeps no controls of its own on parameters: every press goes to the editor.
-  AAX_Result HandleParameterMouseDown(AAX_CParamID, uint32_t) override { return AAX_ERROR_UNIMPLEMENTED; }
-  AAX_Result HandleParameterMouseDrag(AAX_CParamID, uint32_t) override { return AAX_ERROR_UNIMPLEMENTED; }
-  AAX_Result HandleParameterMouseUp(AAX_CParamID, uint32_t) override { return AAX_ERROR_UNIMPLEMENTED; }
-
-  int Width() const { return mWidth; }
-  int Height() const { return mHeight; }
-  int Resizes() const { return mResizes; }
-
-private:
-  int32_t mType;
-  void* mPtr;
-  int mWidth = 0;
-  int mHeight = 0;
-  int mResizes = 0;
-};
-
-// The editor object from the effect's slot-1 factory, initialised with the instance.
-class HostEditor
-{
-public:
-  explicit HostEditor(HostInstance& instance)
-  {
-    auto create = reinterpret_cast<AAX_CreateEffectGUIProc>(instance.Bundle().EffectGUIFactory());
-    if (!create)
-      throw HostError("the plug-in registers no editor");
-    mGUI = create();
-    if (!mGUI)
-      throw HostError("the plug-in's editor factory gave no editor");
-    mGUI->AddRef();
-    if (mGUI->Initialize(instance.Interface()) != AAX_SUCCESS)
-    {
-      mGUI->Release();
-      throw HostError("the plug-in's editor did not initialise");
-    }
-  }
-  ~HostEditor()
-  {
-    mGUI->SetViewContainer(nullptr);
-    mGUI->Uninitialize();
-    mGUI->Release();
-  }
-  HostEditor(const HostEditor&) = delete;
-  HostEditor& operator=(const HostEditor&) = delete;
-
-  AAX_IEffectGUI* GUI() const { return mGUI; }
-  void Open(AAX_IViewContainer* container)
-  {
-    mGUI->SetViewContainer(container);
-    AAX_Point size;
-    mGUI->GetViewSize(&size);
-    if (size.horz <= 0.f || size.vert <= 0.f)
-      throw HostError("the plug-in's editor could not open (no OpenGL drawing surface)");
-  }
-  void Close() { mGUI->SetViewContainer(nullptr); }
-  // The host's main loop for a while: the editor's timers run.
-  void RunFor(double ms)
-  {
-    using clock = std::chrono::steady_clock;
-    const auto end = clock::now() + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double, std::milli>(ms));
-    do
-    {
-      mGUI->TimerWakeup();
-      const auto left = end - clock::now();
-      if (left <= clock::duration::zero())
-        break;
-      const clock::duration tick = std::chrono::milliseconds(kTickMs);
-      std::this_thread::sleep_for(std::min(left, tick));
-    } while (true);
-    mGUI->TimerWakeup();
-  }
-
-private:
-  AAX_IEffectGUI* mGUI = nullptr;
-};
-
-// --- checks before anything opens --------------------------------------------------------
-
-bool IsFile(const std::string& path)
-{
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// The editor's files must be in the bundle's resources folder or in the
-// shared location the plug-in also looks in.
-void RequireResources(const HostBundle& bundle)
-{
-  const std::string resources = bundle.Path() + "/Contents/Resources";
-  std::string music;
-  if (const char* xdg = std::getenv("XDG_MUSIC_DIR"); xdg && *xdg)
-    music = xdg;
-  else if (const char* home = std::getenv("HOME"))
-    music = std::string(home) + "/Music";
-  const std::string shared = music + "/Velmora/Resources";
-  std::string missing;
-  for (const char* file : kResourceFiles)
-    if (!IsFile(resources + "/" + file) && !IsFile(shared + "/" + file))
-      missing += (missing.empty() ? "" : ", ") + std::string(file);
-  if (!missing.empty())
-    throw HostError("editor resources missing from " + resources + ": " + missing);
-}
+// --- output -------------------------------------------------------------------------
 
 void PrintParameters(const HostInstance& instance)
 {
@@ -375,9 +251,7 @@ void WriteSnapshot(iplug::igraphics::IOffscreenWindow& view, const std::string& 
 
 void RunOffscreen(HostEditor& editor, const EditorOptions& o, const std::vector<Gesture>& gestures)
 {
-  iplug::igraphics::IOffscreenParent parent;
-  parent.screenScale = static_cast<float>(o.screenScale);
-  HostViewContainer container(AAX_eViewContainer_Type_Offscreen, &parent);
+  OffscreenView view(static_cast<float>(o.screenScale));
   // The editor keeps pointers to the container and the parent: it closes
   // before they go, also when a step below fails.
   struct CloseOnExit
@@ -385,16 +259,16 @@ void RunOffscreen(HostEditor& editor, const EditorOptions& o, const std::vector<
     HostEditor& editor;
     ~CloseOnExit() { editor.Close(); }
   } closeOnExit{editor};
-  editor.Open(&container);
-  if (!parent.window)
+  editor.Open(&view.Container());
+  if (!view.Window())
     throw HostError("the plug-in's editor gave the host no off-screen view");
   editor.RunFor(0);
   for (const Gesture& g : gestures)
-    RunGesture(editor, *parent.window, g);
+    RunGesture(editor, *view.Window(), g);
   if (!o.snapshot.empty())
-    WriteSnapshot(*parent.window, o.snapshot);
-  std::printf("editor: %d x %d screen points, scale %g\n", parent.window->GetViewWidth(),
-              parent.window->GetViewHeight(), static_cast<double>(parent.window->GetDrawScale()));
+    WriteSnapshot(*view.Window(), o.snapshot);
+  std::printf("editor: %d x %d screen points, scale %g\n", view.Window()->GetViewWidth(),
+              view.Window()->GetViewHeight(), static_cast<double>(view.Window()->GetDrawScale()));
   if (!o.snapshot.empty())
     std::printf("snapshot: %s\n", o.snapshot.c_str());
 }
@@ -490,7 +364,7 @@ void RunWindow(HostEditor& editor)
     }
     if (!open || gStop.load())
       break;
-    editor.RunFor(kTickMs);
+    editor.RunFor(kEditorTickMs);
   }
   std::signal(SIGINT, previousInt);
   std::signal(SIGTERM, previousTerm);
@@ -505,10 +379,6 @@ void RunWindow(HostEditor& editor)
 
 int RunEditor(const EditorOptions& o)
 {
-  if (o.screenScale != 1 && o.screenScale != 2)
-    throw HostError("--screen-scale must be 1 or 2, not " + std::to_string(o.screenScale));
-  if (o.scale != 0.0 && !(std::isfinite(o.scale) && o.scale > 0.0))
-    throw HostError("--scale must be a positive number");
   if (o.window && (!o.snapshot.empty() || !o.gestures.empty()))
     throw HostError("--window shows the editor to a user; --snapshot and --gesture run off screen only");
   std::vector<Gesture> gestures;
@@ -526,7 +396,6 @@ int RunEditor(const EditorOptions& o)
 
   PreparedInstance prepared = PrepareInstance({o.bundle, 2, 48000.0, o.loadState, o.sets});
   HostInstance& instance = *prepared.instance;
-  RequireResources(*prepared.bundle);
   if (o.scale != 0.0)
   {
     // The editor opens at the size and scale the saved state remembers.
@@ -544,6 +413,9 @@ int RunEditor(const EditorOptions& o)
     }
   }
 
+  // What the editor will not find of its files: it opens without them, and
+  // the host says so once the panel has been shown.
+  const EditorResourceReport resources = FindEditorResources();
   {
     HostEditor editor(instance);
     if (o.window)
@@ -557,6 +429,11 @@ int RunEditor(const EditorOptions& o)
     WriteStateFile(o.saveState, instance.SaveState());
     std::printf("saved state to %s\n", o.saveState.c_str());
   }
+  if (!resources.images.empty())
+    throw HostError("editor resources missing: " + resources.Text() + " (the panel was drawn without them)");
+  if (!resources.fonts.empty())
+    std::fprintf(stderr, "velmora-host: warning: editor font missing, so the value bubble shows no text: %s\n",
+                 resources.Text().c_str());
   return 0;
 }
 
@@ -571,8 +448,10 @@ CommandInfo EditorCommand()
     sub.add_option("bundle", o->bundle, "Plug-in bundle (NAME.aaxplugin)")->required();
     sub.add_flag("--window", o->window, "Show the editor in an X11 window until it is closed");
     sub.add_option("--snapshot", o->snapshot, "Render the panel after the gestures into this PNG file");
-    sub.add_option("--scale", o->scale, "Open the editor at this draw scale (0.5 to 2.0)");
-    sub.add_option("--screen-scale", o->screenScale, "Pixel density of the off-screen view: 1 or 2");
+    sub.add_option("--scale", o->scale, "Open the editor at this draw scale (0.5 to 2.0)")
+      ->check(CLI::Range(0.5, 2.0) & FiniteNumber());
+    sub.add_option("--screen-scale", o->screenScale, "Pixel density of the off-screen view: 1 or 2")
+      ->check(CLI::IsMember({1, 2}));
     sub.add_option("--load-state", o->loadState, "Restore this state file before opening the editor");
     sub.add_option("--save-state", o->saveState, "Write the state after the editor closed to this file");
     sub.add_option("--set", o->sets, "NAME=VALUE before opening the editor; repeatable");

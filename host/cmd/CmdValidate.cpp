@@ -1,4 +1,5 @@
-// velmora-host validate BUNDLE [--seed N] [--strictness 1..10] [--check PART ...] [--json]:
+// velmora-host validate BUNDLE [--seed N] [--strictness 1..10] [--check PART ...]
+//   [--timeout SECONDS] [--json]:
 // runs the validation battery against a bundle, one line per check and a
 // summary; the exit status is 1 when a check fails.
 //
@@ -13,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "HostBundle.h"
+#include "HostCliValidators.h"
 #include "cmd/Commands.h"
 #include "HostError.h"
 #include "HostJson.h"
@@ -30,6 +31,7 @@ struct Options
   std::vector<std::string> checks;
   bool json = false;
   bool inProcess = false;
+  double timeoutSeconds = 600.0;
 };
 
 double CountScaleFromEnvironment()
@@ -54,10 +56,7 @@ int RunValidate(const Options& o)
   options.countScale = CountScaleFromEnvironment();
   options.only = o.checks;
   options.isolate = !o.inProcess;
-
-  // A bundle that does not load is the user's error, said once, not a
-  // failure of every check.
-  HostBundle::Load(o.bundle);
+  options.timeoutSeconds = o.timeoutSeconds;
 
   int passed = 0, failed = 0, skipped = 0;
   auto onResult = [&](const CheckResult& r) {
@@ -67,7 +66,20 @@ int RunValidate(const Options& o)
     std::printf("%s  %-42s %s (%.2f s)\n", OutcomeText(r.outcome), r.name.c_str(), r.detail.c_str(), r.seconds);
     std::fflush(stdout);
   };
-  const std::vector<CheckResult> results = RunValidation(options, onResult);
+  // A bundle that is refused is the user's error, said once, not a failure
+  // of every check. One that crashes while it loads is a failure reported
+  // as one: it loads in a child process first.
+  std::vector<CheckResult> results;
+  const CheckResult load = ProbeBundleLoad(options);
+  if (load.outcome == CheckOutcome::Fail && !load.abnormal)
+    throw HostError(load.detail);
+  if (load.outcome == CheckOutcome::Fail)
+  {
+    results.push_back(load);
+    onResult(load);
+  }
+  else
+    results = RunValidation(options, onResult);
   if (results.empty())
     throw HostError("no check matches the --check selection");
 
@@ -107,12 +119,16 @@ CommandInfo ValidateCommand()
   "validate", "Run the validation battery against a bundle", [](CLI::App& sub) -> CommandRun {
     auto o = std::make_shared<Options>();
     sub.add_option("bundle", o->bundle, "Plug-in bundle (NAME.aaxplugin) or module")->required();
-    sub.add_option("--seed", o->seed, "Seed of the random cases (the same seed repeats the same run)");
+    sub.add_option("--seed", o->seed, "Seed of the random cases (the same seed repeats the same run)")
+      ->check(UnsignedNumber());
     sub.add_option("--strictness", o->strictness, "1 to 10: the share of the full counts to run (10 = all)")
       ->check(CLI::Range(1, 10));
     sub.add_option("--check", o->checks, "Run only the checks whose names contain this text (repeatable)")
       ->allow_extra_args(false)
       ->take_all();
+    sub.add_option("--timeout", o->timeoutSeconds,
+                   "Seconds each check may take before it counts as hung and fails (default 600)")
+      ->check(PositiveFiniteNumber());
     sub.add_flag("--json", o->json, "Write the results as one JSON object");
     sub.add_flag("--in-process", o->inProcess,
                  "Run the checks in this process rather than one child process each (for debuggers)");

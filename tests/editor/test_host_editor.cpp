@@ -154,11 +154,11 @@ TEST(EditorHostCommand, UserErrorsGiveOneLineAndFail)
     {{VELMORA_BUNDLE_PATH, "--window"}, "env -u DISPLAY", "DISPLAY"},
     {{VELMORA_BUNDLE_PATH, "--snapshot", missingDir}, "", "cannot write snapshot"},
     {{VELMORA_BUNDLE_PATH, "--snapshot", dir.Path().string()}, "", "cannot write snapshot"},
-    {{bare.string(), "--snapshot", (dir.Path() / "x.png").string()}, "", "editor resources missing"},
     {{VELMORA_BUNDLE_PATH, "--gesture", "poke 1,2"}, "", "bad gesture 'poke 1,2'"},
     {{VELMORA_BUNDLE_PATH, "--gesture", "drag 1,2"}, "", "bad gesture"},
     {{VELMORA_BUNDLE_PATH, "--screen-scale", "3"}, "", "--screen-scale"},
     {{VELMORA_BUNDLE_PATH, "--scale", "-1"}, "", "--scale"},
+    {{VELMORA_BUNDLE_PATH, "--scale", "0"}, "", "--scale"},
     {{VELMORA_BUNDLE_PATH, "--window", "--gesture", "click 1,1"}, "", "off screen only"},
     {{(dir.Path() / "Nothing.aaxplugin").string()}, "", "Nothing.aaxplugin"},
   };
@@ -171,6 +171,12 @@ TEST(EditorHostCommand, UserErrorsGiveOneLineAndFail)
     EXPECT_EQ(r.err.find("velmora-host: error: "), 0u) << r.err;
   }
   EXPECT_FALSE(fs::exists(dir.Path() / "x.png")) << "no partial output";
+  // Without its files the editor still opens: the snapshot is written, and
+  // the missing files are named.
+  const RunResult bareRun = RunEditor({bare.string(), "--snapshot", (dir.Path() / "x.png").string()});
+  EXPECT_NE(bareRun.status, 0);
+  EXPECT_EQ(bareRun.err.find("velmora-host: error: editor resources missing: BG.png: not found"), 0u) << bareRun.err;
+  EXPECT_TRUE(fs::exists(dir.Path() / "x.png"));
   for (const auto& entry : fs::directory_iterator(dir.Path()))
     EXPECT_EQ(entry.path().filename().string().find(".part-"), std::string::npos) << entry.path();
 }

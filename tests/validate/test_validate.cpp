@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -21,6 +24,7 @@
 #include <thread>
 
 #include "HostRtGuard.h"
+#include "HostSyscallTrap.h"
 #include "HostValidate.h"
 
 namespace {
@@ -84,6 +88,57 @@ TEST(RtCounting, AnotherThreadsCallsAreNotCountedInThisThreadsScope)
   }
   other.join();
   EXPECT_EQ(vhost::RtCountsSoFar().Total(), 0u);
+}
+
+// What a thread under the system-call trap saw of its calls.
+struct TrappedCalls
+{
+  std::atomic<bool> done{false};
+  bool trapped = false;
+  int writeErrno = 0;       // of a write to a pipe that is open
+  bool brkRefused = false;  // sbrk failed cleanly, the break unmoved
+  long switches = -1;       // getrusage still answers
+};
+
+void* RunTrappedCalls(void* arg)
+{
+  auto* calls = static_cast<TrappedCalls*>(arg);
+  int fds[2] = {-1, -1};
+  if (pipe(fds) == 0 && vhost::TrapThisThreadsSyscalls())
+  {
+    calls->trapped = true;
+    errno = 0;
+    if (write(fds[1], "x", 1) < 0)
+      calls->writeErrno = errno;
+    calls->brkRefused = sbrk(1 << 20) == reinterpret_cast<void*>(-1);
+    calls->switches = vhost::VoluntaryContextSwitches();
+  }
+  calls->done.store(true);
+  vhost::EndTrappedThread();
+}
+
+TEST(SyscallTrap, RefusesAndCountsTheCallsOfTheTrappedThreadOnly)
+{
+  std::string why;
+  if (!vhost::SyscallTrapAvailable(&why))
+    GTEST_SKIP() << why;
+  const void* breakBefore = sbrk(0);
+  vhost::ResetTrappedSyscalls();
+  TrappedCalls calls;
+  pthread_t thread;
+  ASSERT_EQ(pthread_create(&thread, nullptr, RunTrappedCalls, &calls), 0);
+  pthread_detach(thread);
+  while (!calls.done.load())
+    std::this_thread::yield(); // a system call here, on an untrapped thread
+  ASSERT_TRUE(calls.trapped);
+  EXPECT_EQ(calls.writeErrno, ENOSYS);
+  EXPECT_TRUE(calls.brkRefused);
+  EXPECT_EQ(sbrk(0), breakBefore);
+  EXPECT_GE(calls.switches, 0);
+  EXPECT_EQ(vhost::TrappedSyscalls(), 2u) << "the write and the brk, nothing of this thread";
+  EXPECT_EQ(vhost::FirstTrappedSyscall(), SYS_write);
+  EXPECT_EQ(vhost::SyscallName(SYS_write), "write (1)");
+  EXPECT_EQ(vhost::SyscallName(99999), "system call 99999");
 }
 
 TEST(FirstNonNormalSample, NamesTheFirstBadSampleOrNothing)
@@ -192,8 +247,8 @@ TEST(CheckNames, AreUniqueAndCoverEveryAreaOfTheBattery)
   std::set<std::string> names;
   for (const auto& check : vhost::ValidationChecks())
     EXPECT_TRUE(names.insert(check.name).second) << check.name;
-  for (const char* area : {"bundle.", "instances.", "audio.", "automation.", "parameters.", "state.", "realtime.",
-                           "threads.", "latency.", "editor."})
+  for (const char* area : {"bundle.", "instances.", "audio.", "automation.", "parameters.", "sound.", "state.",
+                           "realtime.", "threads.", "latency.", "editor."})
     EXPECT_TRUE(std::any_of(names.begin(), names.end(), [&](const std::string& n) { return n.rfind(area, 0) == 0; }))
       << area;
 }
@@ -237,6 +292,9 @@ TEST(ValidateCommand, UserErrorsGetAClearMessageAndANonZeroExit)
     {bundle + " --strictness 0", "", 2, "--strictness"},
     {bundle + " --strictness 11", "", 2, "--strictness"},
     {bundle + " --seed many", "", 2, "--seed"},
+    {bundle + " --seed -1", "", 2, "--seed: the value -1 is not a whole number of 0 or more"},
+    {bundle + " --timeout 0", "", 2, "--timeout: the value 0 is not a finite number above 0"},
+    {bundle + " --timeout nan", "", 2, "--timeout"},
     {bundle + " --check no-such-check", "", 1, "no check matches the --check selection"},
     {bundle + " --check latency", "VELMORA_VALIDATE_SCALE=2", 1, "VELMORA_VALIDATE_SCALE must be a number above 0"},
     {bundle + " --check latency", "VELMORA_VALIDATE_SCALE=abc", 1, "VELMORA_VALIDATE_SCALE must be a number above 0"},

@@ -1,5 +1,7 @@
 #include "HostValidate.h"
 
+#include "HostBundle.h"
+
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -174,9 +176,12 @@ CheckResult RunCheck(const CheckDefinition& check, const ValidateOptions& option
   CheckResult result;
   result.name = check.name;
   result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  result.abnormal = true;
   if (timedOut)
   {
-    result.detail = "did not finish within " + std::to_string(static_cast<int>(options.timeoutSeconds)) + " s";
+    char limit[32];
+    std::snprintf(limit, sizeof limit, "%g", options.timeoutSeconds);
+    result.detail = std::string("did not finish within ") + limit + " s (--timeout)";
     return result;
   }
   if (WIFSIGNALED(status))
@@ -197,9 +202,22 @@ CheckResult RunCheck(const CheckDefinition& check, const ValidateOptions& option
     result.detail = "the check's process ended without a result";
     return result;
   }
+  result.abnormal = false;
   result.outcome = reply[0] == 'P' ? CheckOutcome::Pass : reply[0] == 'S' ? CheckOutcome::Skip : CheckOutcome::Fail;
   result.seconds = std::atof(reply.c_str() + 2);
   result.detail = reply.substr(newline + 1);
+  return result;
+}
+
+CheckResult ProbeBundleLoad(const ValidateOptions& options)
+{
+  const CheckDefinition load{"bundle.load", [](CheckContext& ctx) {
+                               HostBundle::Load(ctx.Options().bundle);
+                               return std::string("the bundle loads and registers");
+                             }};
+  CheckResult result = RunCheck(load, options, options.seed);
+  if (result.abnormal)
+    result.detail = "loading and registering the bundle: " + result.detail;
   return result;
 }
 
