@@ -2,7 +2,6 @@
 
 #include <dlfcn.h>
 #include <sndfile.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
@@ -18,6 +17,8 @@
 
 #include "HostAudio.h"
 #include "iplug/IPlugAAX_Bundle.h"
+#include "support/RunProgram.h"
+#include "support/TempDir.h"
 
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
@@ -25,12 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct RunResult
-{
-  int status;
-  std::string out;
-  std::string err;
-};
+using RunResult = velmora::test::ProgramResult;
 
 std::string ReadText(const fs::path& path)
 {
@@ -40,37 +36,14 @@ std::string ReadText(const fs::path& path)
   return text.str();
 }
 
-std::string Quote(const std::string& arg)
-{
-  std::string quoted = "'";
-  for (char c : arg)
-    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
 class HostRun : public ::testing::Test
 {
 protected:
-  void SetUp() override
-  {
-    char pattern[] = "/tmp/velmora-host-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
   RunResult Host(const std::vector<std::string>& args)
   {
-    std::string command = Quote(VELMORA_HOST_EXE);
-    for (const auto& arg : args)
-      command += " " + Quote(arg);
-    const fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
-    command += " >" + Quote(out) + " 2>" + Quote(err) + " </dev/null";
-    const int raw = std::system(command.c_str());
-    RunResult result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadText(out), ReadText(err)};
-    fs::remove(out);
-    fs::remove(err);
-    return result;
+    std::vector<std::string> argv{VELMORA_HOST_EXE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return velmora::test::RunProgram(argv);
   }
 
   RunResult Process(std::vector<std::string> args)
@@ -95,7 +68,8 @@ protected:
 
   std::string Path(const std::string& name) const { return (dir / name).string(); }
 
-  fs::path dir;
+  velmora::test::TempDir temp{"velmora-host-test"};
+  const fs::path dir = temp.Path();
 };
 
 vhost::AudioBuffer Silence(int channels, size_t frames, int rate = 48000)
