@@ -20,10 +20,10 @@ struct Strip
   int frames;
   const char* image;
 };
-inline constexpr Strip kBigKnob{60, 60, 61, "BKNOB.png"};   // BOOST, OUTPUT
-inline constexpr Strip kModeKnob{44, 44, 4, "SKNOB.png"};   // MODE
-inline constexpr Strip kButton{48, 32, 2, "BUTTON.png"};    // HPF, LPF, PHASE, PAD, BYPASS
-inline constexpr Strip kOsSwitch{100, 24, 2, "OS.png"};     // oversampling
+inline constexpr Strip kBigKnob{60, 60, 61, "BKNOB.png"}; // BOOST, OUTPUT
+inline constexpr Strip kModeKnob{44, 44, 4, "SKNOB.png"}; // MODE
+inline constexpr Strip kButton{48, 32, 2, "BUTTON.png"};  // HPF, LPF, PHASE, PAD, BYPASS
+inline constexpr Strip kOsSwitch{100, 24, 2, "OS.png"};   // oversampling
 
 // A control's top-left corner on the panel.
 struct Spot

@@ -95,8 +95,8 @@ TEST(EditorHostCommand, GesturesChangeParametersAndTheSnapshotShowsThem)
   const std::string shot = (dir.Path() / "p.png").string();
   const std::string state = (dir.Path() / "s.bin").string();
   const ProgramResult r = RunEditor({VELMORA_BUNDLE_PATH, "--gesture", "click 698,77", "drag 162,92 0,-60",
-                                 "wheel 330,103 1", "dblclick 800,77", "rclick 900,77", "drag 475,92 0,-60 shift",
-                                 "wait 250", "--snapshot", shot, "--screen-scale", "2", "--save-state", state});
+                                     "wheel 330,103 1", "dblclick 800,77", "rclick 900,77", "drag 475,92 0,-60 shift",
+                                     "wait 250", "--snapshot", shot, "--screen-scale", "2", "--save-state", state});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(LineOf(r.out, "HPF").find("value 1 "), std::string::npos) << r.out;
   EXPECT_NE(LineOf(r.out, "BOOST").find("normalised 0.25 "), std::string::npos) << r.out;
@@ -306,8 +306,7 @@ TEST(EditorWindow, ClickAndDragInTheRealWindow)
       << "kill $pid 2>/dev/null\n"
       << "wait $pid\n";
   }
-  const ProgramResult r =
-    RunInXvfb({"-a", "-s", "-screen 0 1280x400x24 -noreset"}, {"/bin/bash", script.string()});
+  const ProgramResult r = RunInXvfb({"-a", "-s", "-screen 0 1280x400x24 -noreset"}, {"/bin/bash", script.string()});
   const std::string hostOut = ReadAll(out);
   ASSERT_EQ(r.status, 0) << r.out << r.err << hostOut;
   EXPECT_NE(LineOf(hostOut, "HPF").find("value 1 "), std::string::npos) << hostOut;

@@ -229,15 +229,15 @@ TEST(ValidateCommand, UserErrorsGetAClearMessageAndANonZeroExit)
     std::string message;
   };
   const std::string bundle = VELMORA_BUNDLE_PATH;
+  const std::string badScale = "VELMORA_VALIDATE_SCALE must be a number above 0";
   const Case cases[] = {
     {{"/no/such/Velmora.aaxplugin"}, {}, 1, "no such bundle: /no/such/Velmora.aaxplugin"},
     {{bundle, "--strictness", "0"}, {}, 2, "--strictness"},
     {{bundle, "--strictness", "11"}, {}, 2, "--strictness"},
     {{bundle, "--seed", "many"}, {}, 2, "--seed"},
     {{bundle, "--check", "no-such-check"}, {}, 1, "no check matches the --check selection"},
-    {{bundle, "--check", "latency"}, {"VELMORA_VALIDATE_SCALE=2"}, 1, "VELMORA_VALIDATE_SCALE must be a number above 0"},
-    {{bundle, "--check", "latency"}, {"VELMORA_VALIDATE_SCALE=abc"}, 1,
-     "VELMORA_VALIDATE_SCALE must be a number above 0"},
+    {{bundle, "--check", "latency"}, {"VELMORA_VALIDATE_SCALE=2"}, 1, badScale},
+    {{bundle, "--check", "latency"}, {"VELMORA_VALIDATE_SCALE=abc"}, 1, badScale},
   };
   for (const auto& c : cases)
   {
@@ -250,7 +250,8 @@ TEST(ValidateCommand, UserErrorsGetAClearMessageAndANonZeroExit)
 TEST(ValidateCommand, PrintsALinePerCheckAndASummaryOrOneJsonObject)
 {
   const std::string bundle = VELMORA_BUNDLE_PATH;
-  const Outcome text = RunHost({bundle, "--check", "latency.", "--check", "parameters.", "--seed", "3", "--strictness", "2"});
+  const Outcome text =
+    RunHost({bundle, "--check", "latency.", "--check", "parameters.", "--seed", "3", "--strictness", "2"});
   EXPECT_EQ(text.status, 0) << text.output;
   EXPECT_NE(text.output.find("PASS  latency.impulse-delay"), std::string::npos) << text.output;
   EXPECT_NE(text.output.find("PASS  parameters.display-round-trip"), std::string::npos) << text.output;
