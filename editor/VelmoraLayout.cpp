@@ -3,27 +3,42 @@
 
 #include "editor/VelmoraEditor.h"
 #include "plugin/VelmoraParams.h"
+#include "resources/PanelGeometry.h"
 
 using namespace iplug::igraphics;
 
 namespace velmora {
 
+namespace {
+
+ControlPlacement Knob(const panel::Spot& at, const panel::Strip& strip, int paramIdx)
+{
+  return {ControlPlacement::kKnob, at.left, at.top, strip.image, strip.frames, paramIdx, true};
+}
+
+ControlPlacement Switch(const panel::Spot& at, const panel::Strip& strip, int paramIdx, bool showsBubble)
+{
+  return {ControlPlacement::kSwitch, at.left, at.top, strip.image, strip.frames, paramIdx, showsBubble};
+}
+
+} // namespace
+
 const ControlPlacement kPanelControls[kNumPanelControls] = {
-  {ControlPlacement::kKnob, 132.f, 62.f, "BKNOB.png", 61, kBoost, true},
-  {ControlPlacement::kKnob, 445.f, 62.f, "BKNOB.png", 61, kOutput, true},
-  {ControlPlacement::kKnob, 308.f, 81.f, "SKNOB.png", 4, kMode, true},
-  {ControlPlacement::kSwitch, 674.f, 61.f, "BUTTON.png", 2, kHPF, false},
-  {ControlPlacement::kSwitch, 674.f, 153.f, "BUTTON.png", 2, kLPF, false},
-  {ControlPlacement::kSwitch, 775.f, 153.f, "BUTTON.png", 2, kPhaseInvert, false},
-  {ControlPlacement::kSwitch, 775.f, 61.f, "BUTTON.png", 2, kPad, false},
-  {ControlPlacement::kSwitch, 876.f, 61.f, "BUTTON.png", 2, kBypass, false},
-  {ControlPlacement::kSwitch, 265.f, 12.f, "OS.png", 2, kOversampling, true},
+  Knob(panel::kBoost, panel::kBigKnob, kBoost),
+  Knob(panel::kOutput, panel::kBigKnob, kOutput),
+  Knob(panel::kMode, panel::kModeKnob, kMode),
+  Switch(panel::kHpf, panel::kButton, kHPF, false),
+  Switch(panel::kLpf, panel::kButton, kLPF, false),
+  Switch(panel::kPhase, panel::kButton, kPhaseInvert, false),
+  Switch(panel::kPad, panel::kButton, kPad, false),
+  Switch(panel::kBypass, panel::kButton, kBypass, false),
+  Switch(panel::kOversampling, panel::kOsSwitch, kOversampling, true),
 };
 
 void LayoutEditor(IGraphics* pGraphics)
 {
   pGraphics->AttachCornerResizer(EUIResizerMode::Scale, false, COLOR_TRANSLUCENT, COLOR_BLACK, COLOR_BLACK, 20.f);
-  pGraphics->AttachBackground("BG.png");
+  pGraphics->AttachBackground(panel::kBackgroundImage);
   pGraphics->EnableMouseOver(true);
   pGraphics->EnableMultiTouch(pGraphics->PlatformSupportsMultiTouch());
   pGraphics->AttachBubbleControl(DEFAULT_TEXT);

@@ -3,6 +3,7 @@
 // and the effect description both take their values from here.
 
 #include "aax/AAX.h"
+#include "resources/PanelGeometry.h"
 
 namespace velmora {
 
@@ -15,8 +16,9 @@ inline constexpr int kVersion = 0x00010000; // 1.0.0
 inline constexpr const char* kChannelIO = "1-1 2-2";
 inline constexpr const char* kBundleID = "com.Dranwick.aax.Velmora";
 
-inline constexpr int kEditorWidth = 1043;
-inline constexpr int kEditorHeight = 243;
+// The editor opens at the panel's size.
+inline constexpr int kEditorWidth = panel::kWidth;
+inline constexpr int kEditorHeight = panel::kHeight;
 inline constexpr int kEditorFPS = 60;
 
 } // namespace velmora

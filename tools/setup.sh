@@ -11,7 +11,7 @@ packages=(
   libstb-dev libmrpt-nanogui-dev fonts-roboto-unhinted
   libgl1-mesa-dri libegl-dev libgles-dev libgl-dev libx11-dev
   xvfb xauth xdotool x11-apps
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
 )
 
 missing=()

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -20,33 +18,14 @@
 #include "igraphics/IGraphicsLinux.h"
 #include "igraphics/IGraphicsOffscreen.h"
 #include "iplug/IPlugAAX_View.h"
+#include "support/TempDir.h"
 
 namespace edtest {
 
 namespace fs = std::filesystem;
 using namespace iplug::igraphics;
 
-// A fresh folder under the system's temporary folder, removed at the end.
-class TempDir
-{
-public:
-  TempDir()
-  {
-    std::string pattern = (fs::temp_directory_path() / "velmora-editor-XXXXXX").string();
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    mPath = ::mkdtemp(buf.data());
-  }
-  ~TempDir()
-  {
-    std::error_code ec;
-    fs::remove_all(mPath, ec);
-  }
-  const fs::path& Path() const { return mPath; }
-
-private:
-  fs::path mPath;
-};
+using velmora::test::TempDir;
 
 // An RGBA PNG of w x h pixels; each pixel's colour says which frame band it is in.
 inline void WriteTestPNG(const fs::path& path, int w, int h, unsigned char red = 200)

@@ -216,23 +216,57 @@ TEST_F(EditorBubble, NewValueWhileShowingKeepsTheTiming)
   EXPECT_STREQ(b.GetText(), "DI");
 }
 
-TEST(EditorBubbleFont, WithoutTheFontTheBubbleHasNoText)
+// The pixels darker than mid-grey inside a rectangle (editor points) of a
+// picture of the panel at scale 1: the bubble's text is black on a light body.
+int DarkPixelsInside(const fs::path& shot, const IRECT& r)
 {
-  MusicFolder music;
-  music.AddArt({"Roboto-Regular.ttf"});
-  EditorHost host;
+  APIBitmap png;
+  EXPECT_TRUE(DecodeImageFile(shot.c_str(), png)) << shot;
+  int dark = 0;
+  for (int y = static_cast<int>(r.T); y < static_cast<int>(r.B) && y < png.mHeightPx; ++y)
+    for (int x = static_cast<int>(r.L); x < static_cast<int>(r.R) && x < png.mWidthPx; ++x)
+    {
+      const uint8_t* p = &png.mPixels[(static_cast<size_t>(y) * static_cast<size_t>(png.mWidthPx) + x) * 4u];
+      dark += p[0] + p[1] + p[2] < 3 * 128 ? 1 : 0;
+    }
+  return dark;
+}
+
+// BOOST dragged up so that the bubble shows, then a picture of the panel once
+// the bubble has faded in; returns the bubble's content area.
+IRECT ShowBoostBubble(EditorHost& host, const fs::path& shot)
+{
   host.Open();
-  EXPECT_FALSE(host.G().HasFont("Roboto-Regular"));
   auto [x, y] = Centre(host, 0);
   host.Drag(x, y, 0.f, -60.f);
   EXPECT_TRUE(host.Bubble().IsShowing());
-  EXPECT_STREQ(host.Bubble().GetText(), "25.5 dB") << "the text is there, it is just not drawn";
-  EXPECT_EQ(host.Bubble().GetContentBounds().W(), 50.f) << "nothing measured";
-  EXPECT_EQ(host.Bubble().GetContentBounds().H(), 20.f);
   host.Advance(300);
-  TempDir out;
   std::string error;
-  EXPECT_TRUE(host.G().WriteSnapshot((out.Path() / "nofont.png").c_str(), error)) << error;
+  EXPECT_TRUE(host.G().WriteSnapshot(shot.c_str(), error)) << error;
+  return host.Bubble().GetContentBounds();
+}
+
+TEST(EditorBubbleFont, WithoutTheFontTheBubbleHasNoText)
+{
+  TempDir out;
+  {
+    MusicFolder music;
+    music.AddArt({"Roboto-Regular.ttf"});
+    EditorHost host;
+    const IRECT content = ShowBoostBubble(host, out.Path() / "nofont.png");
+    EXPECT_FALSE(host.G().HasFont("Roboto-Regular"));
+    EXPECT_STREQ(host.Bubble().GetText(), "25.5 dB") << "the text is there, it is just not drawn";
+    EXPECT_EQ(content.W(), 50.f) << "nothing measured";
+    EXPECT_EQ(content.H(), 20.f);
+    EXPECT_EQ(DarkPixelsInside(out.Path() / "nofont.png", content.GetPadded(-3.f)), 0) << "text was drawn";
+  }
+  // The same bubble with the font has its text drawn in that area.
+  MusicFolder music;
+  music.AddArt();
+  EditorHost host;
+  const IRECT content = ShowBoostBubble(host, out.Path() / "font.png");
+  ASSERT_TRUE(host.G().HasFont("Roboto-Regular"));
+  EXPECT_GT(DarkPixelsInside(out.Path() / "font.png", content.GetPadded(-3.f)), 0);
 }
 
 } // namespace

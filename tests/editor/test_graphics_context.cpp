@@ -326,11 +326,11 @@ TEST(EditorResources, ImagesAreDecodedOncePerNameAndScale)
   for (int i = 0; i < 5; ++i)
     EXPECT_TRUE(g->LoadBitmap("BUTTON.png", 2).IsValid());
   EXPECT_EQ(g->NumBitmapDecodes(), 1);
-  // On a dense screen the plain file is found again (no @2x) and kept once more.
+  // On a dense screen with no @2x file the plain image already decoded is used.
   g->SetScreenScale(2.f);
   EXPECT_EQ(g->LoadBitmap("BUTTON.png", 2).GetScale(), 1);
   EXPECT_EQ(g->LoadBitmap("BUTTON.png", 2).GetScale(), 1);
-  EXPECT_LE(g->NumBitmapDecodes(), 2);
+  EXPECT_EQ(g->NumBitmapDecodes(), 1);
 }
 
 TEST(EditorResources, UnfoundOrUnsupportedImagesAreEmpty)

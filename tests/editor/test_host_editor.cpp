@@ -1,7 +1,7 @@
 // The host's editor command end to end: the real velmora-host on the real
 // bundle, off screen and, under Xvfb, in a real X11 window.
 
-#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -9,6 +9,8 @@
 #include <sstream>
 
 #include "EditorTestSupport.h"
+#include "resources/PanelGeometry.h"
+#include "support/RunProgram.h"
 
 // Last: Xlib's macros (None, Status, Success) must not reach the headers above.
 #include <X11/Xatom.h>
@@ -17,12 +19,9 @@
 namespace edtest {
 namespace {
 
-struct RunResult
-{
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using velmora::test::ProgramOptions;
+using velmora::test::ProgramResult;
+using velmora::test::RunProgram;
 
 std::string Quote(const std::string& s)
 {
@@ -40,26 +39,40 @@ std::string ReadAll(const fs::path& path)
   return ss.str();
 }
 
-// Runs a shell command line with its output captured.
-RunResult RunShell(const std::string& command)
+// The tool's path from $PATH, or empty when it is not installed.
+std::string FindTool(const std::string& name)
 {
-  TempDir dir;
-  const fs::path out = dir.Path() / "out", err = dir.Path() / "err";
-  const std::string line = command + " >" + Quote(out.string()) + " 2>" + Quote(err.string());
-  RunResult r;
-  const int raw = std::system(line.c_str());
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  r.out = ReadAll(out);
-  r.err = ReadAll(err);
-  return r;
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path ? path : "");
+  for (std::string dir; std::getline(dirs, dir, ':');)
+  {
+    const fs::path candidate = fs::path(dir.empty() ? "." : dir) / name;
+    if (::access(candidate.c_str(), X_OK) == 0 && fs::is_regular_file(candidate))
+      return candidate.string();
+  }
+  return {};
 }
 
-RunResult RunEditor(const std::vector<std::string>& args, const std::string& env = "")
+bool HaveTool(const char* name)
 {
-  std::string line = env + (env.empty() ? "" : " ") + Quote(VELMORA_HOST_EXE) + " editor";
-  for (const auto& a : args)
-    line += " " + Quote(a);
-  return RunShell(line);
+  return !FindTool(name).empty();
+}
+
+ProgramResult RunEditor(const std::vector<std::string>& args, const ProgramOptions& options = {})
+{
+  std::vector<std::string> argv{VELMORA_HOST_EXE, "editor"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return RunProgram(argv, options);
+}
+
+// Runs a command under a virtual X server (xvfb-run with its options).
+ProgramResult RunInXvfb(const std::vector<std::string>& xvfbOptions, const std::vector<std::string>& command,
+                        const ProgramOptions& options = {})
+{
+  std::vector<std::string> argv{FindTool("xvfb-run")};
+  argv.insert(argv.end(), xvfbOptions.begin(), xvfbOptions.end());
+  argv.insert(argv.end(), command.begin(), command.end());
+  return RunProgram(argv, options);
 }
 
 int CountLines(const std::string& text)
@@ -81,9 +94,9 @@ TEST(EditorHostCommand, GesturesChangeParametersAndTheSnapshotShowsThem)
   TempDir dir;
   const std::string shot = (dir.Path() / "p.png").string();
   const std::string state = (dir.Path() / "s.bin").string();
-  const RunResult r = RunEditor({VELMORA_BUNDLE_PATH, "--gesture", "click 698,77", "drag 162,92 0,-60",
-                                 "wheel 330,103 1", "dblclick 800,77", "rclick 900,77", "drag 475,92 0,-60 shift",
-                                 "wait 250", "--snapshot", shot, "--screen-scale", "2", "--save-state", state});
+  const ProgramResult r = RunEditor({VELMORA_BUNDLE_PATH, "--gesture", "click 698,77", "drag 162,92 0,-60",
+                                     "wheel 330,103 1", "dblclick 800,77", "rclick 900,77", "drag 475,92 0,-60 shift",
+                                     "wait 250", "--snapshot", shot, "--screen-scale", "2", "--save-state", state});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(LineOf(r.out, "HPF").find("value 1 "), std::string::npos) << r.out;
   EXPECT_NE(LineOf(r.out, "BOOST").find("normalised 0.25 "), std::string::npos) << r.out;
@@ -108,7 +121,7 @@ TEST(EditorHostCommand, ScaleAndResizeGesture)
   TempDir dir;
   const std::string shot = (dir.Path() / "p.png").string();
   const std::string state = (dir.Path() / "s.bin").string();
-  RunResult r = RunEditor({VELMORA_BUNDLE_PATH, "--scale", "1.5", "--snapshot", shot});
+  ProgramResult r = RunEditor({VELMORA_BUNDLE_PATH, "--scale", "1.5", "--snapshot", shot});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("editor: 1565 x 365 screen points, scale 1.5"), std::string::npos) << r.out;
   APIBitmap png;
@@ -132,6 +145,44 @@ TEST(EditorHostCommand, ScaleAndResizeGesture)
   EXPECT_FLOAT_EQ(scale, 1.5f);
 }
 
+// The editor's files are looked up in the loaded bundle's resources folder
+// first and in the shared Music folder only for what the bundle lacks.
+TEST(EditorHostCommand, TheBundlesResourcesComeBeforeTheMusicFolder)
+{
+  TempDir dir;
+  auto snapshot = [&](const std::string& bundle, const std::string& name) {
+    const fs::path shot = dir.Path() / name;
+    const ProgramResult r = RunEditor({bundle, "--snapshot", shot.string()});
+    EXPECT_EQ(r.status, 0) << name << ": " << r.err;
+    APIBitmap png;
+    EXPECT_TRUE(DecodeImageFile(shot.c_str(), png)) << name;
+    return png.mPixels;
+  };
+  std::vector<uint8_t> reference;
+  {
+    MusicFolder emptyMusic;
+    reference = snapshot(VELMORA_BUNDLE_PATH, "reference.png");
+    ASSERT_FALSE(reference.empty());
+  }
+
+  // A Music folder with a background of its own: the bundle's still wins.
+  {
+    MusicFolder music;
+    WriteTestPNG(music.Resources() / "BG.png", velmora::panel::kWidth, velmora::panel::kHeight);
+    EXPECT_EQ(snapshot(VELMORA_BUNDLE_PATH, "music-bg.png"), reference) << "the Music folder's BG.png was used";
+  }
+
+  // A bundle without resources takes them all from the Music folder.
+  const fs::path bare = dir.Path() / "Bare.aaxplugin";
+  fs::create_directories(bare / "Contents");
+  fs::copy(fs::path(VELMORA_BUNDLE_PATH) / "Contents" / "Linux", bare / "Contents" / "Linux",
+           fs::copy_options::recursive);
+  fs::copy_file(fs::path(VELMORA_BUNDLE_PATH) / "Contents" / "Info.txt", bare / "Contents" / "Info.txt");
+  MusicFolder music;
+  music.AddArt();
+  EXPECT_EQ(snapshot(bare.string(), "bare.png"), reference);
+}
+
 TEST(EditorHostCommand, UserErrorsGiveOneLineAndFail)
 {
   TempDir dir;
@@ -146,25 +197,27 @@ TEST(EditorHostCommand, UserErrorsGiveOneLineAndFail)
   struct Case
   {
     std::vector<std::string> args;
-    std::string env;
+    ProgramOptions options;
     std::string message;
   };
+  ProgramOptions noDisplay;
+  noDisplay.unsetEnv = {"DISPLAY"};
   const std::string missingDir = (dir.Path() / "no" / "such" / "folder" / "p.png").string();
   const Case cases[] = {
-    {{VELMORA_BUNDLE_PATH, "--window"}, "env -u DISPLAY", "DISPLAY"},
-    {{VELMORA_BUNDLE_PATH, "--snapshot", missingDir}, "", "cannot write snapshot"},
-    {{VELMORA_BUNDLE_PATH, "--snapshot", dir.Path().string()}, "", "cannot write snapshot"},
-    {{VELMORA_BUNDLE_PATH, "--gesture", "poke 1,2"}, "", "bad gesture 'poke 1,2'"},
-    {{VELMORA_BUNDLE_PATH, "--gesture", "drag 1,2"}, "", "bad gesture"},
-    {{VELMORA_BUNDLE_PATH, "--screen-scale", "3"}, "", "--screen-scale"},
-    {{VELMORA_BUNDLE_PATH, "--scale", "-1"}, "", "--scale"},
-    {{VELMORA_BUNDLE_PATH, "--scale", "0"}, "", "--scale"},
-    {{VELMORA_BUNDLE_PATH, "--window", "--gesture", "click 1,1"}, "", "off screen only"},
-    {{(dir.Path() / "Nothing.aaxplugin").string()}, "", "Nothing.aaxplugin"},
+    {{VELMORA_BUNDLE_PATH, "--window"}, noDisplay, "DISPLAY"},
+    {{VELMORA_BUNDLE_PATH, "--snapshot", missingDir}, {}, "cannot write snapshot"},
+    {{VELMORA_BUNDLE_PATH, "--snapshot", dir.Path().string()}, {}, "cannot write snapshot"},
+    {{VELMORA_BUNDLE_PATH, "--gesture", "poke 1,2"}, {}, "bad gesture 'poke 1,2'"},
+    {{VELMORA_BUNDLE_PATH, "--gesture", "drag 1,2"}, {}, "bad gesture"},
+    {{VELMORA_BUNDLE_PATH, "--screen-scale", "3"}, {}, "--screen-scale"},
+    {{VELMORA_BUNDLE_PATH, "--scale", "-1"}, {}, "--scale"},
+    {{VELMORA_BUNDLE_PATH, "--scale", "0"}, {}, "--scale"},
+    {{VELMORA_BUNDLE_PATH, "--window", "--gesture", "click 1,1"}, {}, "off screen only"},
+    {{(dir.Path() / "Nothing.aaxplugin").string()}, {}, "Nothing.aaxplugin"},
   };
   for (const Case& c : cases)
   {
-    const RunResult r = RunEditor(c.args, c.env);
+    const ProgramResult r = RunEditor(c.args, c.options);
     EXPECT_NE(r.status, 0) << c.message;
     EXPECT_EQ(CountLines(r.err), 1) << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
@@ -173,7 +226,7 @@ TEST(EditorHostCommand, UserErrorsGiveOneLineAndFail)
   EXPECT_FALSE(fs::exists(dir.Path() / "x.png")) << "no partial output";
   // Without its files the editor still opens: the snapshot is written, and
   // the missing files are named.
-  const RunResult bareRun = RunEditor({bare.string(), "--snapshot", (dir.Path() / "x.png").string()});
+  const ProgramResult bareRun = RunEditor({bare.string(), "--snapshot", (dir.Path() / "x.png").string()});
   EXPECT_NE(bareRun.status, 0);
   EXPECT_EQ(bareRun.err.find("velmora-host: error: editor resources missing: BG.png: not found"), 0u) << bareRun.err;
   EXPECT_TRUE(fs::exists(dir.Path() / "x.png"));
@@ -182,11 +235,6 @@ TEST(EditorHostCommand, UserErrorsGiveOneLineAndFail)
 }
 
 // --- the real window under Xvfb ----------------------------------------------------------
-
-bool HaveTool(const char* name)
-{
-  return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 uint32_t BigEndian32(const unsigned char* p)
 {
@@ -264,8 +312,7 @@ TEST(EditorWindow, ClickAndDragInTheRealWindow)
       << "kill $pid 2>/dev/null\n"
       << "wait $pid\n";
   }
-  const RunResult r =
-    RunShell("xvfb-run -a -s '-screen 0 1280x400x24 -noreset' bash " + Quote(script.string()));
+  const ProgramResult r = RunInXvfb({"-a", "-s", "-screen 0 1280x400x24 -noreset"}, {"/bin/bash", script.string()});
   const std::string hostOut = ReadAll(out);
   ASSERT_EQ(r.status, 0) << r.out << r.err << hostOut;
   EXPECT_NE(LineOf(hostOut, "HPF").find("value 1 "), std::string::npos) << hostOut;
@@ -274,7 +321,7 @@ TEST(EditorWindow, ClickAndDragInTheRealWindow)
 
   // The screen shows what the same state renders off screen.
   const std::string shot = (dir.Path() / "offscreen.png").string();
-  const RunResult ref = RunEditor({VELMORA_BUNDLE_PATH, "--load-state", state.string(), "--snapshot", shot});
+  const ProgramResult ref = RunEditor({VELMORA_BUNDLE_PATH, "--load-state", state.string(), "--snapshot", shot});
   ASSERT_EQ(ref.status, 0) << ref.err;
   APIBitmap expected;
   ASSERT_TRUE(DecodeImageFile(shot.c_str(), expected));
@@ -337,8 +384,8 @@ TEST(EditorWindow, DestroyedWhileDrawingEndsCleanly)
       << "done\n";
   }
   // Its own range of display numbers, apart from the other window tests.
-  const RunResult r =
-    RunShell("xvfb-run -n 130 -a -s '-screen 0 1280x400x24 -noreset' bash " + Quote(script.string()));
+  const ProgramResult r =
+    RunInXvfb({"-n", "130", "-a", "-s", "-screen 0 1280x400x24 -noreset"}, {"/bin/bash", script.string()});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
 }
 
@@ -355,8 +402,10 @@ TEST(EditorWindow, ADenseScreenGetsAWindowOfItsPixelSize)
       if (!HaveTool(tool))
         GTEST_SKIP() << tool << " is not installed";
     const std::string self = fs::read_symlink("/proc/self/exe").string();
-    const RunResult r = RunShell("VELMORA_EDITOR_IN_XVFB=1 xvfb-run -n 160 -a -s '-screen 0 1280x400x24 -noreset' " +
-                                 Quote(self) + " --gtest_filter=EditorWindow.ADenseScreenGetsAWindowOfItsPixelSize");
+    ProgramOptions inXvfb;
+    inXvfb.env["VELMORA_EDITOR_IN_XVFB"] = "1";
+    const ProgramResult r = RunInXvfb({"-n", "160", "-a", "-s", "-screen 0 1280x400x24 -noreset"},
+                                      {self, "--gtest_filter=EditorWindow.ADenseScreenGetsAWindowOfItsPixelSize"}, inXvfb);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
     return;

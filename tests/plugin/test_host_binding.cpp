@@ -393,10 +393,35 @@ TEST(Rendering, LongerBlockIsPrecededByAReset)
 
 TEST(Rendering, RecordsWithoutAnInstanceAreSkipped)
 {
-  iplug::AAX_SIPlugRenderInfo info{nullptr, nullptr, 2, 2, 64, nullptr};
-  iplug::AAX_SIPlugRenderInfo* batch[] = {&info, nullptr};
-  iplug::AAX_CIPlugParameters::StaticRenderAudio(batch, batch + 2);
+  // A batch of a record without an instance, an empty slot and a record with
+  // one: the first keeps its buffers as they are, the last is rendered just
+  // as it is on its own.
+  auto ramp = [] {
+    std::vector<std::vector<float>> b(2, std::vector<float>(64));
+    for (size_t c = 0; c < 2; ++c)
+      for (size_t i = 0; i < b[c].size(); ++i)
+        b[c][i] = 0.01f * static_cast<float>(i) - 0.3f * static_cast<float>(c);
+    return b;
+  };
+  HostedInstance alone, batched;
+  auto expected = ramp();
+  alone.Render(expected, 64);
+  ASSERT_NE(expected, ramp()); // the instance changes what it renders
+
+  auto untouched = ramp();
+  auto rendered = ramp();
+  float* untouchedPtrs[2] = {untouched[0].data(), untouched[1].data()};
+  float* renderedPtrs[2] = {rendered[0].data(), rendered[1].data()};
+  iplug::AAX_SIPlugRenderInfo withoutInstance{untouchedPtrs, untouchedPtrs, 2, 2, 64, nullptr};
+  iplug::AAX_SIPlugRenderInfo withInstance{renderedPtrs, renderedPtrs, 2, 2, 64, &batched.Api()};
+  iplug::AAX_SIPlugRenderInfo* batch[] = {&withoutInstance, nullptr, &withInstance};
+  iplug::AAX_CIPlugParameters::StaticRenderAudio(batch, batch + 3);
+  EXPECT_EQ(untouched, ramp());
+  EXPECT_EQ(rendered, expected);
+
+  // No batch at all renders nothing and returns.
   iplug::AAX_CIPlugParameters::StaticRenderAudio(nullptr, nullptr);
+  EXPECT_EQ(rendered, expected);
 }
 
 } // namespace

@@ -26,6 +26,7 @@
 #include "HostRtGuard.h"
 #include "HostSyscallTrap.h"
 #include "HostValidate.h"
+#include "support/RunProgram.h"
 
 namespace {
 
@@ -261,56 +262,55 @@ struct Outcome
   std::string output; // stdout and stderr
 };
 
-Outcome RunHost(const std::string& args, const std::string& environment = "")
+// velmora-host validate with the arguments, and the environment variables
+// given as NAME=VALUE.
+Outcome RunHost(const std::vector<std::string>& args, const std::vector<std::string>& environment = {})
 {
-  const std::string command = environment + " " VELMORA_HOST_EXE " validate " + args + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  Outcome outcome{-1, {}};
-  if (!pipe)
-    return outcome;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0)
-    outcome.output.append(buf, n);
-  const int status = pclose(pipe);
-  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return outcome;
+  std::vector<std::string> argv{VELMORA_HOST_EXE, "validate"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  velmora::test::ProgramOptions options;
+  for (const std::string& setting : environment)
+    options.env[setting.substr(0, setting.find('='))] = setting.substr(setting.find('=') + 1);
+  const velmora::test::ProgramResult r = velmora::test::RunProgram(argv, options);
+  return {r.status, r.Both()};
 }
 
 TEST(ValidateCommand, UserErrorsGetAClearMessageAndANonZeroExit)
 {
   struct Case
   {
-    std::string args;
-    std::string environment;
+    std::vector<std::string> args;
+    std::vector<std::string> environment;
     int status;
     std::string message;
   };
   const std::string bundle = VELMORA_BUNDLE_PATH;
+  const std::string badScale = "VELMORA_VALIDATE_SCALE must be a number above 0";
   const Case cases[] = {
-    {"/no/such/Velmora.aaxplugin", "", 1, "no such bundle: /no/such/Velmora.aaxplugin"},
-    {bundle + " --strictness 0", "", 2, "--strictness"},
-    {bundle + " --strictness 11", "", 2, "--strictness"},
-    {bundle + " --seed many", "", 2, "--seed"},
-    {bundle + " --seed -1", "", 2, "--seed: the value -1 is not a whole number of 0 or more"},
-    {bundle + " --timeout 0", "", 2, "--timeout: the value 0 is not a finite number above 0"},
-    {bundle + " --timeout nan", "", 2, "--timeout"},
-    {bundle + " --check no-such-check", "", 1, "no check matches the --check selection"},
-    {bundle + " --check latency", "VELMORA_VALIDATE_SCALE=2", 1, "VELMORA_VALIDATE_SCALE must be a number above 0"},
-    {bundle + " --check latency", "VELMORA_VALIDATE_SCALE=abc", 1, "VELMORA_VALIDATE_SCALE must be a number above 0"},
+    {{"/no/such/Velmora.aaxplugin"}, {}, 1, "no such bundle: /no/such/Velmora.aaxplugin"},
+    {{bundle, "--strictness", "0"}, {}, 2, "--strictness"},
+    {{bundle, "--strictness", "11"}, {}, 2, "--strictness"},
+    {{bundle, "--seed", "many"}, {}, 2, "--seed"},
+    {{bundle, "--seed", "-1"}, {}, 2, "--seed: the value -1 is not a whole number of 0 or more"},
+    {{bundle, "--timeout", "0"}, {}, 2, "--timeout: the value 0 is not a finite number above 0"},
+    {{bundle, "--timeout", "nan"}, {}, 2, "--timeout"},
+    {{bundle, "--check", "no-such-check"}, {}, 1, "no check matches the --check selection"},
+    {{bundle, "--check", "latency"}, {"VELMORA_VALIDATE_SCALE=2"}, 1, badScale},
+    {{bundle, "--check", "latency"}, {"VELMORA_VALIDATE_SCALE=abc"}, 1, badScale},
   };
   for (const auto& c : cases)
   {
     const Outcome outcome = RunHost(c.args, c.environment);
-    EXPECT_EQ(outcome.status, c.status) << c.args << "\n" << outcome.output;
-    EXPECT_NE(outcome.output.find(c.message), std::string::npos) << c.args << "\n" << outcome.output;
+    EXPECT_EQ(outcome.status, c.status) << c.args.back() << "\n" << outcome.output;
+    EXPECT_NE(outcome.output.find(c.message), std::string::npos) << c.args.back() << "\n" << outcome.output;
   }
 }
 
 TEST(ValidateCommand, PrintsALinePerCheckAndASummaryOrOneJsonObject)
 {
   const std::string bundle = VELMORA_BUNDLE_PATH;
-  const Outcome text = RunHost(bundle + " --check latency. --check parameters. --seed 3 --strictness 2");
+  const Outcome text =
+    RunHost({bundle, "--check", "latency.", "--check", "parameters.", "--seed", "3", "--strictness", "2"});
   EXPECT_EQ(text.status, 0) << text.output;
   EXPECT_NE(text.output.find("PASS  latency.impulse-delay"), std::string::npos) << text.output;
   EXPECT_NE(text.output.find("PASS  parameters.display-round-trip"), std::string::npos) << text.output;
@@ -318,7 +318,7 @@ TEST(ValidateCommand, PrintsALinePerCheckAndASummaryOrOneJsonObject)
             std::string::npos)
     << text.output;
 
-  const Outcome json = RunHost(bundle + " --check latency. --json");
+  const Outcome json = RunHost({bundle, "--check", "latency.", "--json"});
   EXPECT_EQ(json.status, 0) << json.output;
   EXPECT_EQ(json.output.rfind("{\"bundle\":", 0), 0u) << json.output;
   EXPECT_NE(json.output.find("\"name\":\"latency.impulse-delay\",\"result\":\"PASS\""), std::string::npos)

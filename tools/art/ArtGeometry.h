@@ -1,32 +1,38 @@
 // Where the editor's controls sit on the panel and how their film strips are
-// cut, in points. The background's labels and scales are drawn from the same
-// numbers as the control frames, so a pointer and its scale always agree.
+// cut, in points, as the art tool reads them from the panel's geometry
+// (resources/PanelGeometry.h, which the editor's layout uses too). The
+// background's labels and scales are drawn from the same numbers as the
+// control frames, so a pointer and its scale always agree.
 #pragma once
+
+#include "resources/PanelGeometry.h"
 
 namespace velmora::art {
 
-constexpr int kPanelW = 1043, kPanelH = 243;
+constexpr int kPanelW = panel::kWidth, kPanelH = panel::kHeight;
 
 struct StripSize {
   int w, h, frames;  // one frame, in points, and the frame count
 };
-constexpr StripSize kBigKnob{60, 60, 61};
-constexpr StripSize kModeKnob{44, 44, 4};
-constexpr StripSize kButton{48, 32, 2};
-constexpr StripSize kOsSwitch{100, 24, 2};
+constexpr StripSize stripSize(const panel::Strip& s) { return {s.width, s.height, s.frames}; }
+constexpr StripSize kBigKnob = stripSize(panel::kBigKnob);
+constexpr StripSize kModeKnob = stripSize(panel::kModeKnob);
+constexpr StripSize kButton = stripSize(panel::kButton);
+constexpr StripSize kOsSwitch = stripSize(panel::kOsSwitch);
 
 struct Spot {
   double left, top;
 };
-constexpr Spot kBoostAt{132, 62};
-constexpr Spot kOutputAt{445, 62};
-constexpr Spot kModeAt{308, 81};
-constexpr Spot kHpfAt{674, 61};
-constexpr Spot kLpfAt{674, 153};
-constexpr Spot kPhaseAt{775, 153};
-constexpr Spot kPadAt{775, 61};
-constexpr Spot kBypassAt{876, 61};
-constexpr Spot kOsAt{265, 12};
+constexpr Spot spotOf(const panel::Spot& s) { return {s.left, s.top}; }
+constexpr Spot kBoostAt = spotOf(panel::kBoost);
+constexpr Spot kOutputAt = spotOf(panel::kOutput);
+constexpr Spot kModeAt = spotOf(panel::kMode);
+constexpr Spot kHpfAt = spotOf(panel::kHpf);
+constexpr Spot kLpfAt = spotOf(panel::kLpf);
+constexpr Spot kPhaseAt = spotOf(panel::kPhase);
+constexpr Spot kPadAt = spotOf(panel::kPad);
+constexpr Spot kBypassAt = spotOf(panel::kBypass);
+constexpr Spot kOsAt = spotOf(panel::kOversampling);
 
 // The big knob's pointer sweeps from kSweepMin (frame 1) to kSweepMax (last
 // frame), degrees clockwise from 12 o'clock; 0 is straight up.

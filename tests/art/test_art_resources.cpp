@@ -3,8 +3,6 @@
 // the tool's handling of bad input.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -23,6 +21,8 @@
 #include <stb/stb_image.h>
 #pragma GCC diagnostic pop
 
+#include "support/RunProgram.h"
+#include "support/TempDir.h"
 #include "tools/art/ArtGeometry.h"
 
 namespace fs = std::filesystem;
@@ -206,72 +206,66 @@ TEST(PanelArt, SwitchesAreDarkOffAndLitOn) {
 }
 
 // Runs the tool; returns its exit status and leaves its error output in `err`.
-int runTool(const std::string& args, std::string& err) {
-  fs::path errFile = fs::temp_directory_path() / ("velmora-art-err-" + std::to_string(::getpid()));
-  std::string cmd = std::string("\"") + VELMORA_ART_EXE + "\" " + args + " 2>\"" + errFile.string() + "\" >/dev/null";
-  int status = std::system(cmd.c_str());
-  err = readAll(errFile);
-  fs::remove(errFile);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+int runTool(std::vector<std::string> args, std::string& err) {
+  args.insert(args.begin(), VELMORA_ART_EXE);
+  const velmora::test::ProgramResult r = velmora::test::RunProgram(args);
+  err = r.err;
+  return r.status;
 }
 
-struct TempDir {
-  fs::path path;
-  explicit TempDir(const char* tag) {
-    path = fs::temp_directory_path() / (std::string("velmora-art-") + tag + "-" + std::to_string(::getpid()));
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~TempDir() { fs::remove_all(path); }
-};
+using velmora::test::TempDir;
 
 TEST(PanelArt, ASecondRunWritesTheSameBytes) {
-  TempDir out("again");
+  TempDir out("velmora-art-again");
   std::string err;
-  ASSERT_EQ(runTool("--font-dir \"" VELMORA_ART_FONT_DIR "\" --out \"" + out.path.string() + "\"", err), 0) << err;
+  ASSERT_EQ(runTool({"--font-dir", VELMORA_ART_FONT_DIR, "--out", out.Path().string()}, err), 0) << err;
   int files = 0;
   for (const Strip& s : kStrips) {
     for (int scale : {1, 2}) {
       std::string name = fileName(s.stem, scale);
-      std::string fresh = readAll(out.path / name);
+      std::string fresh = readAll(out.Path() / name);
       EXPECT_FALSE(fresh.empty()) << name;
       EXPECT_TRUE(fresh == readAll(kGenerated / name)) << name << " differs between two runs";
       ++files;
     }
   }
   // Nothing else (no temporaries) is left in the folder.
-  EXPECT_EQ(std::distance(fs::directory_iterator(out.path), fs::directory_iterator()), files);
+  EXPECT_EQ(std::distance(fs::directory_iterator(out.Path()), fs::directory_iterator()), files);
 }
 
 TEST(PanelArt, BadInputGivesOneClearErrorAndNoImages) {
-  TempDir work("bad");
-  fs::path notFont = work.path / "fonts";
+  TempDir work("velmora-art-bad");
+  fs::path notFont = work.Path() / "fonts";
   fs::create_directories(notFont);
   for (const char* face : {"Roboto-Regular.ttf", "Roboto-Medium.ttf", "Roboto-Bold.ttf"})
     std::ofstream(notFont / face) << "not a font";
-  fs::path blocker = work.path / "a-file";
+  fs::path blocker = work.Path() / "a-file";
   std::ofstream(blocker) << "x";
-  const std::string fonts = "--font-dir \"" VELMORA_ART_FONT_DIR "\"";
-  const std::string out = " --out \"" + (work.path / "out").string() + "\"";
+  const std::vector<std::string> fonts = {"--font-dir", VELMORA_ART_FONT_DIR};
+  const std::string out = (work.Path() / "out").string();
+  auto with = [&](std::vector<std::string> args, const std::vector<std::string>& more) {
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+  };
 
   struct Case {
-    std::string args;
+    std::vector<std::string> args;
     int status;
     std::string message;
   } cases[] = {
-      {"--font-dir \"" + (work.path / "nowhere").string() + "\"" + out, 1, "Roboto-Regular.ttf"},
-      {"--font-dir \"" + notFont.string() + "\"" + out, 1, "is not a TrueType font"},
-      {fonts + " --out \"" + (blocker / "sub").string() + "\"", 1, "cannot create output folder"},
-      {fonts + out + " --colour red", 2, "unknown argument '--colour'"},
+      {{"--font-dir", (work.Path() / "nowhere").string(), "--out", out}, 1, "Roboto-Regular.ttf"},
+      {{"--font-dir", notFont.string(), "--out", out}, 1, "is not a TrueType font"},
+      {with(fonts, {"--out", (blocker / "sub").string()}), 1, "cannot create output folder"},
+      {with(fonts, {"--out", out, "--colour", "red"}), 2, "unknown argument '--colour'"},
       {fonts, 2, "missing --out"},
-      {fonts + out + " --preview-scale 3", 2, "--preview-scale must be 1 or 2"},
+      {with(fonts, {"--out", out, "--preview-scale", "3"}), 2, "--preview-scale must be 1 or 2"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args);
+    SCOPED_TRACE(c.args.back());
     std::string err;
     EXPECT_EQ(runTool(c.args, err), c.status);
     EXPECT_NE(err.find(c.message), std::string::npos) << err;
-    EXPECT_FALSE(fs::exists(work.path / "out" / "BG.png"));
+    EXPECT_FALSE(fs::exists(work.Path() / "out" / "BG.png"));
   }
 }
 

@@ -6,7 +6,6 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sndfile.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
@@ -48,7 +47,7 @@ class HostRun : public ::testing::Test
 protected:
   RunResult Host(const std::vector<std::string>& args)
   {
-    std::vector<std::string> argv = {VELMORA_HOST_EXE};
+    std::vector<std::string> argv{VELMORA_HOST_EXE};
     argv.insert(argv.end(), args.begin(), args.end());
     return velmora::test::RunProgram(argv);
   }
