@@ -10,7 +10,7 @@ IGEditorDelegate::IGEditorDelegate(int nParams) : IEditorDelegate(nParams) {}
 
 void IGEditorDelegate::OnRestoreState()
 {
-  std::lock_guard<std::mutex> keepOpen(mUIMutex);
+  std::lock_guard<std::recursive_mutex> keepOpen(mUIMutex);
   if (!GetUI())
     return;
   for (int i = 0; i < NParams(); ++i)
@@ -40,7 +40,7 @@ int IGEditorDelegate::UnserializeEditorState(const IByteChunk& chunk, int startP
   pos = chunk.Get(&height, pos);
   pos = chunk.Get(&scale, pos);
 
-  std::lock_guard<std::mutex> keepOpen(mUIMutex);
+  std::lock_guard<std::recursive_mutex> keepOpen(mUIMutex);
   if (IGraphics* graphics = GetUI())
   {
     if (IsApplicableSize(width, height, scale))

@@ -9,7 +9,9 @@
 // come on any thread; it reads the size mirror and never the context. A
 // restore may come on any thread too; its editor part runs under mUIMutex,
 // which opening and closing also hold, so the context it resizes and whose
-// controls it updates cannot be deleted under it.
+// controls it updates cannot be deleted under it. The main thread's own
+// longer uses of the context (the view's hook-up, its timer) run under the
+// same lock through WithUI. The lock may be taken again on the same thread.
 
 #include <atomic>
 #include <functional>
@@ -46,6 +48,14 @@ public:
   void CloseWindow();
   // The open editor's context, or null.
   IGraphics* GetUI() const { return mGraphics.load(std::memory_order_acquire); }
+  // Runs f with the open editor's context (or null) while no restore can
+  // resize it or update its controls and no close can delete it.
+  template <class F>
+  void WithUI(F&& f)
+  {
+    std::lock_guard<std::recursive_mutex> lock(mUIMutex);
+    f(GetUI());
+  }
 
   // The open editor's width, height and scale as its last resize left them,
   // read from the mirror on any thread; false (and nothing written) when no
@@ -90,7 +100,7 @@ private:
 
   std::atomic<IGraphics*> mGraphics{nullptr};
   // Held by opening, closing and a restore's editor part (never by audio).
-  std::mutex mUIMutex;
+  std::recursive_mutex mUIMutex;
   // The open editor's size for saves on other threads; apart from the
   // remembered values below.
   UISizeMirror mUISize;

@@ -29,7 +29,7 @@ void IGEditorDelegate::LayoutUI(IGraphics* pGraphics)
 
 void* IGEditorDelegate::OpenWindow(void* pParent)
 {
-  std::lock_guard<std::mutex> lock(mUIMutex);
+  std::lock_guard<std::recursive_mutex> lock(mUIMutex);
   IGraphics* graphics = GetUI();
   if (!graphics)
   {
@@ -61,7 +61,7 @@ void IGEditorDelegate::CloseWindow()
 {
   IGraphics* graphics = nullptr;
   {
-    std::lock_guard<std::mutex> lock(mUIMutex);
+    std::lock_guard<std::recursive_mutex> lock(mUIMutex);
     graphics = GetUI();
     if (!graphics)
       return;

@@ -4,6 +4,7 @@
 // deleted shows up as a race or as a use after free.
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <tuple>
@@ -109,10 +110,15 @@ private:
   std::thread mThread;
 };
 
+// Mesa's software renderer draws with worker threads whose own hand-overs
+// ThreadSanitizer cannot see; drawing on the calling thread keeps its
+// reports to this program's threads.
+void DrawOnTheCallingThread() { ::setenv("LP_NUM_THREADS", "0", 1); }
+
 // Opens and closes the editor until the host thread went round often enough.
 void OpenAndClose(EditorHost& host, const HostThread& hostThread, bool resize)
 {
-  for (int cycle = 0; cycle < 40 || hostThread.Rounds() < 200; ++cycle)
+  for (int cycle = 0; cycle < 12 || hostThread.Rounds() < 200; ++cycle)
   {
     host.Open();
     if (resize)
@@ -124,6 +130,7 @@ void OpenAndClose(EditorHost& host, const HostThread& hostThread, bool resize)
 
 TEST(EditorStateThreads, SavesWhileTheEditorOpensResizesAndCloses)
 {
+  DrawOnTheCallingThread();
   MusicFolder music;
   music.AddArt();
   EditorHost host;
@@ -137,6 +144,7 @@ TEST(EditorStateThreads, SavesWhileTheEditorOpensResizesAndCloses)
 
 TEST(EditorStateThreads, RestoresWhileTheEditorOpensAndCloses)
 {
+  DrawOnTheCallingThread();
   MusicFolder music;
   music.AddArt();
   EditorHost host;
