@@ -19,10 +19,17 @@ void IGEditorDelegate::OnRestoreState()
 
 bool IGEditorDelegate::SerializeEditorState(IByteChunk& chunk) const
 {
-  int width = GetLastWidth();
-  int height = GetLastHeight();
-  float scale = GetLastScale();
-  GetUISize(width, height, scale);
+  int width = 0;
+  int height = 0;
+  float scale = 0.0f;
+  // The mirror first: once it says closed, the remembered values are those
+  // of that close or newer.
+  if (!GetUISize(width, height, scale))
+  {
+    width = GetLastWidth();
+    height = GetLastHeight();
+    scale = GetLastScale();
+  }
   chunk.Put(&width);
   chunk.Put(&height);
   chunk.Put(&scale);

@@ -11,7 +11,8 @@
 // which opening and closing also hold, so the context it resizes and whose
 // controls it updates cannot be deleted under it. The main thread's own
 // longer uses of the context (the view's hook-up, its timer) run under the
-// same lock through WithUI. The lock may be taken again on the same thread.
+// same lock through WithUI and TryWithUI. The lock may be taken again on the
+// same thread.
 
 #include <atomic>
 #include <functional>
@@ -56,6 +57,17 @@ public:
     std::lock_guard<std::recursive_mutex> lock(mUIMutex);
     f(GetUI());
   }
+  // The same, unless another thread holds the editor now: then nothing runs
+  // and the result is false (for a timer that comes again soon).
+  template <class F>
+  bool TryWithUI(F&& f)
+  {
+    std::unique_lock<std::recursive_mutex> lock(mUIMutex, std::try_to_lock);
+    if (!lock.owns_lock())
+      return false;
+    f(GetUI());
+    return true;
+  }
 
   // The open editor's width, height and scale as its last resize left them,
   // read from the mirror on any thread; false (and nothing written) when no
@@ -76,7 +88,8 @@ public:
 
   // --- saved state: width (int32), height (int32), scale (float) ---
 
-  // Appends the open editor's size, or else the remembered one. Always true.
+  // Appends the open editor's size (from the mirror), or else the remembered
+  // one. Takes no lock. Always true.
   bool SerializeEditorState(IByteChunk& chunk) const;
   // Reads the three fields in turn; a field that cannot be read counts as 0
   // and so do the ones after it. With no editor open the values become the
@@ -99,7 +112,8 @@ private:
   void MirrorUISize(const IGraphics* graphics);
 
   std::atomic<IGraphics*> mGraphics{nullptr};
-  // Held by opening, closing and a restore's editor part (never by audio).
+  // Held by opening, closing, a restore's editor part and WithUI (never by
+  // the audio thread).
   std::recursive_mutex mUIMutex;
   // The open editor's size for saves on other threads; apart from the
   // remembered values below.

@@ -88,7 +88,8 @@ AAX_Result AAX_CEffectGUI_IPLUG::TimerWakeup()
 {
   if (!mPlug)
     return AAX_SUCCESS;
-  mPlug->WithUI([&](igraphics::IGraphics* graphics) {
+  // A restore busy with the editor on another thread: this tick is left out.
+  mPlug->TryWithUI([&](igraphics::IGraphics* graphics) {
     const double now = graphics ? graphics->GetTimeMs() : 0.0;
     // The framework's idle timer: host changes go to the controls.
     if (graphics && (mLastIdleMs < 0.0 || now - mLastIdleMs >= IDLE_TIMER_RATE))
