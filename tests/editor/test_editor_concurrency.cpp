@@ -115,16 +115,27 @@ private:
 // reports to this program's threads.
 void DrawOnTheCallingThread() { ::setenv("LP_NUM_THREADS", "0", 1); }
 
-// Opens and closes the editor until the host thread went round often enough.
+// Lets the host thread go round at least once more.
+void WaitForARound(const HostThread& hostThread)
+{
+  const long before = hostThread.Rounds();
+  while (hostThread.Rounds() == before)
+    std::this_thread::yield();
+}
+
+// Opens and closes the editor a number of times; the host thread goes round
+// while it is open and while it is closed, and meets its opening and closing.
 void OpenAndClose(EditorHost& host, const HostThread& hostThread, bool resize)
 {
-  for (int cycle = 0; cycle < 12 || hostThread.Rounds() < 200; ++cycle)
+  for (int cycle = 0; cycle < 16; ++cycle)
   {
     host.Open();
     if (resize)
       for (const EditorSize& s : kSizes)
         host.G().Resize(s.width, s.height, s.scale);
+    WaitForARound(hostThread);
     host.Close();
+    WaitForARound(hostThread);
   }
 }
 
