@@ -65,7 +65,7 @@ void IGEditorDelegate::CloseWindow()
     graphics = GetUI();
     if (!graphics)
       return;
-    // Remembered before the mirror is withdrawn, so a save never finds neither.
+    // Remembered first, then the mirror withdrawn: a save finds one or the other.
     SetLastSize(graphics->Width(), graphics->Height(), graphics->GetDrawScale());
     mGraphics.store(nullptr, std::memory_order_release);
     MirrorUISize(nullptr);
