@@ -7,16 +7,18 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 
 // The corner as a fraction of the rate the filter is stepped at. At half the
-// rate tan() reaches its pole and beyond it turns negative, which makes the
-// filter unstable (the low-pass corner of 22 kHz passes that point below a
-// sample rate of 22 kHz). A corner at or above 0.4999 of the rate is held
-// there; below it the ratio is used as it stands. A NaN ratio is held too.
-constexpr double kMaxCornerRatio = 0.4999;
+// rate tan() reaches its pole (1.6e16 at exactly 0.5), and beyond it the warped
+// cutoff turns negative or, further on, positive again with a meaningless
+// value, either way an unstable filter (the low-pass corner of 22 kHz passes
+// that point below a sample rate of 22 kHz). A ratio of 0.5 or more is held
+// at kHeldCornerRatio, and so is a NaN ratio; below 0.5 the ratio is used as
+// it stands, so every filter that is still stable keeps its exact response.
+constexpr double kHeldCornerRatio = 0.4999;
 
 double CornerRatio(double freqHz, double rate)
 {
   const double ratio = freqHz / rate;
-  return ratio < kMaxCornerRatio ? ratio : kMaxCornerRatio;
+  return ratio < 0.5 ? ratio : kHeldCornerRatio;
 }
 
 // The part every set-up shares: damping k = 1/Q and the three step

@@ -125,6 +125,11 @@ void IBitmapControl::OnRescale()
     RescaleBitmap(*mGraphics);
 }
 
+void IBackgroundControl::Draw(IGraphics& g)
+{
+  g.DrawBitmapCovering(mBitmap, mRECT, g.GetViewBounds());
+}
+
 // --- knobs ------------------------------------------------------------------
 
 IKnobControlBase::IKnobControlBase(const IRECT& bounds, int paramIdx, EDirection direction, double gearing)

@@ -135,6 +135,15 @@ public:
   void OnRescale() override;
 };
 
+// The panel's background: its bitmap at the origin, continued to the edges
+// of the view where the scaled panel ends inside a pixel.
+class IBackgroundControl : public IBitmapControl
+{
+public:
+  explicit IBackgroundControl(const IBitmap& bitmap) : IBitmapControl(0.f, 0.f, bitmap, -1) {}
+  void Draw(IGraphics& g) override;
+};
+
 // Mouse handling of knobs: vertical or horizontal drag with gearing,
 // Shift or Control for fine steps, the wheel, stepped values snapped
 // through the parameter's shape.

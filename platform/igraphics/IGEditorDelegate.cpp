@@ -1,4 +1,5 @@
 #include "igraphics/IGEditorDelegate.h"
+#include "igraphics/IGraphics.h"
 
 #include <cmath>
 
@@ -9,6 +10,7 @@ IGEditorDelegate::IGEditorDelegate(int nParams) : IEditorDelegate(nParams) {}
 
 void IGEditorDelegate::OnRestoreState()
 {
+  std::lock_guard<std::recursive_mutex> keepOpen(mUIMutex);
   if (!GetUI())
     return;
   for (int i = 0; i < NParams(); ++i)
@@ -17,11 +19,17 @@ void IGEditorDelegate::OnRestoreState()
 
 bool IGEditorDelegate::SerializeEditorState(IByteChunk& chunk) const
 {
-  int width = GetLastWidth();
-  int height = GetLastHeight();
-  float scale = GetLastScale();
-  if (GetUI())
-    GetUISize(width, height, scale);
+  int width = 0;
+  int height = 0;
+  float scale = 0.0f;
+  // The mirror first: once it says closed, the remembered values are those
+  // of that close or newer.
+  if (!GetUISize(width, height, scale))
+  {
+    width = GetLastWidth();
+    height = GetLastHeight();
+    scale = GetLastScale();
+  }
   chunk.Put(&width);
   chunk.Put(&height);
   chunk.Put(&scale);
@@ -38,17 +46,24 @@ int IGEditorDelegate::UnserializeEditorState(const IByteChunk& chunk, int startP
   int pos = chunk.Get(&width, startPos);
   pos = chunk.Get(&height, pos);
   pos = chunk.Get(&scale, pos);
-  if (std::isnan(scale))
-    scale = 0.0f; // a broken chunk must not reach the editor's drawing
 
-  if (GetUI())
+  std::lock_guard<std::recursive_mutex> keepOpen(mUIMutex);
+  if (IGraphics* graphics = GetUI())
   {
-    if (width != 0 && height != 0 && scale != 0.0f)
-      ResizeUIFromState(width, height, scale);
+    if (IsApplicableSize(width, height, scale))
+      graphics->Resize(width, height, scale, true);
   }
   else
     SetLastSize(width, height, scale);
   return pos;
+}
+
+bool IGEditorDelegate::IsApplicableSize(int width, int height, float scale)
+{
+  // A NaN scale is ignored as 0 is: it would pass every limit and reach the
+  // drawing. An infinite one is brought to the nearer limit like any other
+  // scale out of range.
+  return width != 0 && height != 0 && scale != 0.0f && !std::isnan(scale);
 }
 
 void IGEditorDelegate::SetLastSize(int width, int height, float scale)

@@ -29,19 +29,21 @@ void IGEditorDelegate::LayoutUI(IGraphics* pGraphics)
 
 void* IGEditorDelegate::OpenWindow(void* pParent)
 {
+  std::lock_guard<std::recursive_mutex> lock(mUIMutex);
   IGraphics* graphics = GetUI();
   if (!graphics)
   {
     graphics = CreateGraphics();
     if (!graphics)
       return nullptr;
-    mGraphics.store(graphics, std::memory_order_release);
   }
   const int width = GetLastWidth();
   const int height = GetLastHeight();
   const float scale = GetLastScale();
-  if (width != 0 && height != 0 && scale != 0.f)
+  if (IsApplicableSize(width, height, scale))
     graphics->Resize(width, height, scale, false);
+  mGraphics.store(graphics, std::memory_order_release);
+  MirrorUISize(graphics);
 
   // The context lays out the panel and pushes the values once its surface exists.
   void* view = graphics->OpenWindow(pParent);
@@ -49,6 +51,7 @@ void* IGEditorDelegate::OpenWindow(void* pParent)
   {
     // No surface: nothing of this context can be shown; it goes again.
     mGraphics.store(nullptr, std::memory_order_release);
+    MirrorUISize(nullptr);
     delete graphics;
   }
   return view;
@@ -56,34 +59,51 @@ void* IGEditorDelegate::OpenWindow(void* pParent)
 
 void IGEditorDelegate::CloseWindow()
 {
-  IGraphics* graphics = GetUI();
-  if (!graphics)
-    return;
-  SetLastSize(graphics->Width(), graphics->Height(), graphics->GetDrawScale());
+  IGraphics* graphics = nullptr;
+  {
+    std::lock_guard<std::recursive_mutex> lock(mUIMutex);
+    graphics = GetUI();
+    if (!graphics)
+      return;
+    // Remembered first, then the mirror withdrawn: a save finds one or the other.
+    SetLastSize(graphics->Width(), graphics->Height(), graphics->GetDrawScale());
+    mGraphics.store(nullptr, std::memory_order_release);
+    MirrorUISize(nullptr);
+  }
+  // No other thread can reach the context now.
   graphics->CloseWindow();
-  mGraphics.store(nullptr, std::memory_order_release);
   OnUIClose();
   delete graphics;
 }
 
-void IGEditorDelegate::GetUISize(int& width, int& height, float& scale) const
+bool IGEditorDelegate::GetUISize(int& width, int& height, float& scale) const
 {
-  if (IGraphics* graphics = GetUI())
-  {
-    width = graphics->Width();
-    height = graphics->Height();
-    scale = graphics->GetDrawScale();
-    return;
-  }
-  width = GetLastWidth();
-  height = GetLastHeight();
-  scale = GetLastScale();
+  const UISizeMirror::Size ui = mUISize.Load();
+  if (!ui.open)
+    return false;
+  width = ui.width;
+  height = ui.height;
+  scale = ui.scale;
+  return true;
 }
 
-void IGEditorDelegate::ResizeUIFromState(int width, int height, float scale)
+void IGEditorDelegate::OnUIResized(const IGraphics& graphics)
 {
-  if (IGraphics* graphics = GetUI())
-    graphics->Resize(width, height, scale, true);
+  if (&graphics == GetUI())
+    MirrorUISize(&graphics);
+}
+
+void IGEditorDelegate::MirrorUISize(const IGraphics* graphics)
+{
+  UISizeMirror::Size size;
+  if (graphics)
+  {
+    size.open = true;
+    size.width = graphics->Width();
+    size.height = graphics->Height();
+    size.scale = graphics->GetDrawScale();
+  }
+  mUISize.Store(size);
 }
 
 void IGEditorDelegate::SendParameterValueFromDelegate(int paramIdx, double value, bool normalized)

@@ -58,6 +58,14 @@ int IGraphics::WindowHeight() const { return static_cast<int>(std::lround(mHeigh
 int IGraphics::PixelWidth() const { return static_cast<int>(std::lround(mWidth * mDrawScale * mScreenScale)); }
 int IGraphics::PixelHeight() const { return static_cast<int>(std::lround(mHeight * mDrawScale * mScreenScale)); }
 
+IRECT IGraphics::GetViewBounds() const
+{
+  const float pixelsPerPoint = mDrawScale * mScreenScale;
+  const float w = std::max(static_cast<float>(mWidth), static_cast<float>(PixelWidth()) / pixelsPerPoint);
+  const float h = std::max(static_cast<float>(mHeight), static_cast<float>(PixelHeight()) / pixelsPerPoint);
+  return IRECT(0.f, 0.f, w, h);
+}
+
 AAX_Point IGraphics::GetViewSizeForHost() const
 {
   return AAX_Point(static_cast<float>(WindowHeight()), static_cast<float>(WindowWidth()));
@@ -74,6 +82,7 @@ void IGraphics::Resize(int w, int h, float scale, bool needsPlatformResize)
   mWidth = w;
   mHeight = h;
   mDrawScale = scale;
+  mDelegate.OnUIResized(*this);
   if (mCornerResizer)
     mCornerResizer->UpdateBounds();
   for (auto& control : mControls)
@@ -217,7 +226,7 @@ void IGraphics::AttachCornerResizer(EUIResizerMode sizeMode, bool layoutOnResize
 void IGraphics::AttachBackground(const char* fileName)
 {
   IBitmap bitmap = LoadBitmap(fileName, 1, false);
-  auto control = std::make_unique<IBitmapControl>(0.f, 0.f, bitmap, -1);
+  auto control = std::make_unique<IBackgroundControl>(bitmap);
   control->SetAttachment(this, &mDelegate, -1, "");
   control->OnInit();
   mControls.insert(mControls.begin(), std::move(control));

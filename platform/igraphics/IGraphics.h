@@ -50,6 +50,10 @@ public:
   // or the pixels of a window system that counts pixels.
   virtual AAX_Point GetViewSizeForHost() const;
   IRECT GetBounds() const { return IRECT(0.f, 0.f, static_cast<float>(mWidth), static_cast<float>(mHeight)); }
+  // The whole drawing surface in editor points. At a scale that ends the
+  // panel inside a pixel, the surface's last column and row reach a little
+  // past GetBounds().
+  IRECT GetViewBounds() const;
 
   // Clamps width and height into the delegate's editor limits and the scale
   // into this context's limits; does nothing when the result is the current
@@ -144,6 +148,13 @@ public:
 
   // Drawing primitives, in editor points (IGraphicsNanoVG).
   virtual void DrawBitmapFrame(const IBitmap& bitmap, const IRECT& bounds, int frame) = 0;
+  // A one-frame bitmap where DrawBitmapFrame puts it in bounds, with its
+  // outermost rows and columns continued over the rest of area (a
+  // background reaching the edges of the view).
+  virtual void DrawBitmapCovering(const IBitmap& bitmap, const IRECT& bounds, const IRECT& area)
+  {
+    DrawBitmapFrame(bitmap, bounds, 1);
+  }
   virtual void FillTriangle(const IColor& color, float x1, float y1, float x2, float y2, float x3, float y3) = 0;
   // The bubble's body with its pointer on one side (IBubbleControl::EPointerSide)
   // ending at the tip, its shadow, fill and outline, at the opacity.

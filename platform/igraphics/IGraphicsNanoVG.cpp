@@ -199,6 +199,16 @@ bool IGraphicsNanoVG::FontAvailable(const IText& text)
 
 void IGraphicsNanoVG::DrawBitmapFrame(const IBitmap& bitmap, const IRECT& bounds, int frame)
 {
+  FillWithBitmap(bitmap, bounds, frame, nullptr);
+}
+
+void IGraphicsNanoVG::DrawBitmapCovering(const IBitmap& bitmap, const IRECT& bounds, const IRECT& area)
+{
+  FillWithBitmap(bitmap, bounds, 1, &area);
+}
+
+void IGraphicsNanoVG::FillWithBitmap(const IBitmap& bitmap, const IRECT& bounds, int frame, const IRECT* cover)
+{
   APIBitmap* api = bitmap.GetAPIBitmap();
   if (!mVG || !api)
     return;
@@ -223,7 +233,18 @@ void IGraphicsNanoVG::DrawBitmapFrame(const IBitmap& bitmap, const IRECT& bounds
   const float imgH = static_cast<float>(api->mHeightPx) / static_cast<float>(api->mScale);
   NVGpaint paint = nvgImagePattern(mVG, x - srcX, y - srcY, imgW, imgH, 0.f, api->mImageHandle, 1.f);
   nvgBeginPath(mVG);
-  nvgRect(mVG, x, y, fw, fh);
+  if (cover)
+  {
+    // The image's texture is clamped at its edges (no repeat flag), so past
+    // them the pattern carries on with the outermost pixels.
+    const float l = std::min(x, cover->L);
+    const float t = std::min(y, cover->T);
+    const float r = std::max(x + fw, cover->R);
+    const float b = std::max(y + fh, cover->B);
+    nvgRect(mVG, l, t, r - l, b - t);
+  }
+  else
+    nvgRect(mVG, x, y, fw, fh);
   nvgFillPaint(mVG, paint);
   nvgFill(mVG);
 }

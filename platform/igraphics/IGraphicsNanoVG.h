@@ -20,6 +20,7 @@ public:
   ~IGraphicsNanoVG() override;
 
   void DrawBitmapFrame(const IBitmap& bitmap, const IRECT& bounds, int frame) override;
+  void DrawBitmapCovering(const IBitmap& bitmap, const IRECT& bounds, const IRECT& area) override;
   void FillTriangle(const IColor& color, float x1, float y1, float x2, float y2, float x3, float y3) override;
   void DrawBubble(const IBubbleControl& bubble, const IRECT& body, int pointerSide, float tipX, float tipY,
                   float opacity) override;
@@ -47,6 +48,9 @@ protected:
 
 private:
   bool FontAvailable(const IText& text);
+  // The frame of the bitmap at its own size centred in bounds, over the
+  // frame's rectangle or, with cover, over its union with cover.
+  void FillWithBitmap(const IBitmap& bitmap, const IRECT& bounds, int frame, const IRECT* cover);
 
   NVGcontext* mVG = nullptr;
   unsigned int mFBO = 0;

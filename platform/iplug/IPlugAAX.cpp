@@ -76,6 +76,11 @@ AAX_Result IPlugAAX::EffectInit()
     AddParameter(hostParam);
   }
 
+  // A rate the host cannot tell (the query fails) or tells as zero or less is
+  // not taken: the filters' corners are fractions of the rate and the
+  // resampling runs at multiples of it, so such a rate would give them
+  // infinite or negative warped cutoffs. The instance keeps the rate it had
+  // (48000 Hz when new), so its audio stays finite and stable.
   AAX_CSampleRate sampleRate = 0.0f;
   if (AAX_IController* controller = Controller())
     if (controller->GetSampleRate(&sampleRate) == AAX_SUCCESS && sampleRate > 0.0f)

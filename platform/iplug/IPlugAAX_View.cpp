@@ -44,24 +44,30 @@ void AAX_CEffectGUI_IPLUG::CreateViewContainer()
       return; // a kind of view this platform cannot show
   }
 
-  if (!mPlug->OpenWindow(&parent))
-    return;
-  mOpen = true;
-  if (igraphics::IGraphics* graphics = mPlug->GetUI())
-  {
-    graphics->SetViewContainer(container);
-    AAX_Point size = graphics->GetViewSizeForHost();
-    container->SetViewSize(size);
-  }
+  // Opened and linked to the container in one go, so that a restore on
+  // another thread finds the editor either closed or complete.
+  mPlug->WithUI([&](igraphics::IGraphics*) {
+    if (!mPlug->OpenWindow(&parent))
+      return;
+    mOpen = true;
+    if (igraphics::IGraphics* graphics = mPlug->GetUI())
+    {
+      graphics->SetViewContainer(container);
+      AAX_Point size = graphics->GetViewSizeForHost();
+      container->SetViewSize(size);
+    }
+  });
 }
 
 void AAX_CEffectGUI_IPLUG::DeleteViewContainer()
 {
   if (!mOpen || !mPlug)
     return;
-  if (igraphics::IGraphics* graphics = mPlug->GetUI())
-    graphics->SetViewContainer(nullptr);
-  mPlug->CloseWindow();
+  mPlug->WithUI([&](igraphics::IGraphics* graphics) {
+    if (graphics)
+      graphics->SetViewContainer(nullptr);
+    mPlug->CloseWindow();
+  });
   mOpen = false;
 }
 
@@ -71,8 +77,10 @@ AAX_Result AAX_CEffectGUI_IPLUG::GetViewSize(AAX_Point* outSize) const
     return AAX_ERROR_NULL_OBJECT;
   *outSize = AAX_Point(0.f, 0.f);
   if (mPlug && mOpen)
-    if (igraphics::IGraphics* graphics = mPlug->GetUI())
-      *outSize = graphics->GetViewSizeForHost();
+    mPlug->WithUI([&](igraphics::IGraphics* graphics) {
+      if (graphics)
+        *outSize = graphics->GetViewSizeForHost();
+    });
   return AAX_SUCCESS;
 }
 
@@ -80,16 +88,18 @@ AAX_Result AAX_CEffectGUI_IPLUG::TimerWakeup()
 {
   if (!mPlug)
     return AAX_SUCCESS;
-  igraphics::IGraphics* graphics = mPlug->GetUI();
-  const double now = graphics ? graphics->GetTimeMs() : 0.0;
-  // The framework's idle timer: host changes go to the controls.
-  if (graphics && (mLastIdleMs < 0.0 || now - mLastIdleMs >= IDLE_TIMER_RATE))
-  {
-    mLastIdleMs = now;
-    mPlug->OnTimer();
-  }
-  if (auto* context = dynamic_cast<igraphics::IGraphicsLinux*>(mPlug->GetUI()))
-    context->RunTimers();
+  // A restore busy with the editor on another thread: this tick is left out.
+  mPlug->TryWithUI([&](igraphics::IGraphics* graphics) {
+    const double now = graphics ? graphics->GetTimeMs() : 0.0;
+    // The framework's idle timer: host changes go to the controls.
+    if (graphics && (mLastIdleMs < 0.0 || now - mLastIdleMs >= IDLE_TIMER_RATE))
+    {
+      mLastIdleMs = now;
+      mPlug->OnTimer();
+    }
+    if (auto* context = dynamic_cast<igraphics::IGraphicsLinux*>(mPlug->GetUI()))
+      context->RunTimers();
+  });
   return AAX_SUCCESS;
 }
 

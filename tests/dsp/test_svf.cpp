@@ -137,8 +137,8 @@ TEST(SVF, ShelfThenInverseShelfRestoresTheInput)
 
 TEST(SVF, CornerAtOrAboveHalfTheRateStaysStable)
 {
-  // 22 kHz low-pass stepped at twice 1234.5678 Hz, and corners right at and
-  // just below half the rate: the step stays bounded.
+  // 22 kHz low-pass stepped at twice 1234.5678 Hz or twice 8000 Hz, and
+  // corners right at and just below half the rate: the step stays bounded.
   struct Case { Kind kind; double freq, rate; };
   const Case cases[] = {
     {Kind::LowPass, 22000.0, 2 * 1234.5678},
@@ -147,6 +147,8 @@ TEST(SVF, CornerAtOrAboveHalfTheRateStaysStable)
     {Kind::LowShelf, 200.0, 300.0},
     {Kind::InverseShelf, 200.0, 300.0},
     {Kind::LowPass, 22000.0, 44010.0},
+    {Kind::LowPass, 22000.0, 2 * 22002.0}, // just below the pole: the plain formula
+    {Kind::LowPass, 22000.0, 2 * 8000.0},  // far past the pole: held
   };
   for (const Case& c : cases)
   {

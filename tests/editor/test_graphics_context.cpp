@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <limits>
 
 #include "EditorTestSupport.h"
 #include "igraphics/IGraphicsPaths.h"
@@ -133,6 +134,9 @@ TEST(EditorGraphicsFactory, RememberedSizeIsClampedOrIgnored)
   const Case cases[] = {
     {1043, 243, 3.0f, 1043, 243, 2.0f}, {1043, 243, 0.25f, 1043, 243, 0.5f}, {1043, 243, 0.f, 1043, 243, 1.f},
     {0, 243, 1.5f, 1043, 243, 1.f},     {1043, 0, 1.5f, 1043, 243, 1.f},     {9999, 1, 1.f, 2086, 121, 1.f},
+    // A NaN scale is ignored as 0 is; an infinite one reaches the limit.
+    {1043, 243, std::numeric_limits<float>::quiet_NaN(), 1043, 243, 1.f},
+    {1043, 243, std::numeric_limits<float>::infinity(), 1043, 243, 2.f},
   };
   MusicFolder music;
   for (const Case& c : cases)
@@ -196,7 +200,9 @@ TEST(EditorRestore, OpenEditorIsResizedAndItsControlsFollow)
     float expectScale;
   };
   for (const Case& c : {Case{1043, 243, 1.5f, 1043, 243, 1.5f}, Case{5000, 20, 7.f, 2086, 121, 2.f},
-                        Case{0, 243, 0.7f, 2086, 121, 2.f}})
+                        Case{0, 243, 0.7f, 2086, 121, 2.f},
+                        Case{1043, 243, std::numeric_limits<float>::quiet_NaN(), 2086, 121, 2.f},
+                        Case{1043, 243, -std::numeric_limits<float>::infinity(), 1043, 243, 0.5f}})
   {
     auto chunk = velmora::test::HostChunk::WithData(Chunk(c.w, c.h, c.scale, {40, 6, 2, 0, 1, 0, 1, 0, 1}));
     ASSERT_EQ(host.Instance()->SetChunk(AAX_FourCC("Vel1"), chunk.Get()), AAX_SUCCESS);

@@ -4,6 +4,7 @@
 //
 // Record again with VELMORA_RECORD_GOLDEN=1 (see CMakeLists.txt).
 
+#include <cmath>
 #include <cstdlib>
 
 #include "EditorTestSupport.h"
@@ -134,6 +135,65 @@ TEST(EditorSnapshotSanity, ControlsShowTheirFrames)
     }
   EXPECT_GT(changedInside, 100u);
   EXPECT_EQ(changedOutside, 0u);
+}
+
+// A picture of the panel at a draw scale, as the view shows it.
+struct Shot
+{
+  APIBitmap px;
+  int At(int x, int y, int channel) const
+  {
+    const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(px.mWidthPx) + static_cast<size_t>(x)) * 4u;
+    return px.mPixels[i + static_cast<size_t>(channel)];
+  }
+};
+
+void TakeShot(float scale, Shot& shot)
+{
+  EditorHost host;
+  host.Open();
+  host.G().Resize(1043, 243, scale);
+  host.Advance(25);
+  TempDir out;
+  const std::string path = (out.Path() / "shot.png").string();
+  std::string error;
+  ASSERT_TRUE(host.G().WriteSnapshot(path.c_str(), error)) << error;
+  ASSERT_TRUE(DecodeImageFile(path.c_str(), shot.px));
+}
+
+// At scale 1.5 or 0.5 the scaled panel ends in the middle of the view's last
+// column and row (1564.5 by 364.5 pixels in a view of 1565 by 365). The
+// background reaches the view's edge all the same: the right column and the
+// bottom row show the panel's own edge, as at scale 1, not a half-black line.
+TEST(EditorSnapshotEdges, FractionalScalesShowThePanelEdgeToTheLastPixel)
+{
+  MusicFolder music;
+  music.AddArt();
+  Shot design;
+  ASSERT_NO_FATAL_FAILURE(TakeShot(1.f, design));
+  const int dw = design.px.mWidthPx, dh = design.px.mHeightPx;
+  for (float scale : {1.5f, 0.5f})
+  {
+    SCOPED_TRACE(scale);
+    Shot shot;
+    ASSERT_NO_FATAL_FAILURE(TakeShot(scale, shot));
+    const int w = shot.px.mWidthPx, h = shot.px.mHeightPx;
+    ASSERT_EQ(w, std::lround(1043 * scale));
+    ASSERT_EQ(h, std::lround(243 * scale));
+    // Pixel i of the scaled view against the design pixel under its centre.
+    const auto design_x = [&](int x) { return std::min(dw - 1, static_cast<int>((x + 0.5f) / scale)); };
+    const auto design_y = [&](int y) { return std::min(dh - 1, static_cast<int>((y + 0.5f) / scale)); };
+    int worst = 0;
+    for (int y = 0; y < h; ++y)
+      for (int c = 0; c < 3; ++c)
+        worst = std::max(worst, std::abs(shot.At(w - 1, y, c) - design.At(dw - 1, design_y(y), c)));
+    for (int x = 0; x < w; ++x)
+      for (int c = 0; c < 3; ++c)
+        worst = std::max(worst, std::abs(shot.At(x, h - 1, c) - design.At(design_x(x), dh - 1, c)));
+    EXPECT_LE(worst, 16) << "middle of the right column " << shot.At(w - 1, h / 2, 0) << ", at scale 1 "
+                         << design.At(dw - 1, dh / 2, 0) << "; middle of the bottom row " << shot.At(w / 2, h - 1, 0)
+                         << ", at scale 1 " << design.At(dw / 2, dh - 1, 0);
+  }
 }
 
 } // namespace

@@ -343,6 +343,15 @@ TEST_F(HostRun, StateIsSavedRestoredAndShown)
   const std::string c = ReadText(Path("c.state"));
   ASSERT_EQ(c.size(), 84u);
   EXPECT_EQ(c.substr(0, 20), full.substr(0, 20));
+
+  // An editor scale that is not a number comes back with its very bits.
+  std::string nanScale = full;
+  const char bits[4] = {'\x45', '\x23', '\xC1', '\xFF'};
+  nanScale.replace(8, 4, bits, 4);
+  const std::string d = WriteText("nan-scale.state", nanScale);
+  r = Host({"state", VELMORA_BUNDLE_PATH, "--load", d, "--save", Path("e.state")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadText(Path("e.state")), nanScale);
 }
 
 TEST_F(HostRun, DemoSignalWithoutInputAndIntegerFormats)

@@ -3,6 +3,7 @@
 // restored from whatever the host hands back.
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -316,31 +317,34 @@ TEST(SavedState, RestoredValuesAreBroughtIntoRange)
 }
 
 // With no editor open, the editor part is remembered as read, limits or not,
-// and written back byte for byte; a NaN scale counts as 0.
+// and written back byte for byte, a scale that is not a number included
+// (quiet, signalling, negative, with a payload).
 TEST(SavedState, RememberedEditorPartComesBackByteForByte)
 {
   struct EditorCase
   {
     int32_t width, height;
-    float scale, remembered;
+    uint32_t scaleBits;
   };
   const EditorCase cases[] = {
-    {1043, 243, 1.5f, 1.5f},
-    {5000, -3, 7.5f, 7.5f},
-    {0, 0, 0.0f, 0.0f},
-    {1, 1, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity()},
-    {1043, 243, std::numeric_limits<float>::quiet_NaN(), 0.0f},
+    {1043, 243, 0x3FC00000u}, // 1.5
+    {5000, -3, 0x40F00000u},  // 7.5
+    {0, 0, 0u},
+    {1, 1, 0x7F800000u},      // infinity
+    {1043, 243, 0x7FC00000u}, // quiet NaN
+    {1043, 243, 0x7F800001u}, // signalling NaN
+    {1043, 243, 0xFFC12345u}, // negative NaN with a payload
   };
   for (const EditorCase& c : cases)
   {
-    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " @ " + std::to_string(c.scale));
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " @ bits " + std::to_string(c.scaleBits));
     HostedInstance host;
-    const Bytes data = StateBytes(c.width, c.height, c.scale, kSource);
+    const Bytes data = StateBytes(c.width, c.height, std::bit_cast<float>(c.scaleBits), kSource);
     ASSERT_EQ(Restore(host, data), AAX_SUCCESS);
     EXPECT_EQ(host.Plug().GetLastWidth(), c.width);
     EXPECT_EQ(host.Plug().GetLastHeight(), c.height);
-    EXPECT_EQ(host.Plug().GetLastScale(), c.remembered);
-    EXPECT_EQ(Save(host), StateBytes(c.width, c.height, c.remembered, kSource));
+    EXPECT_EQ(std::bit_cast<uint32_t>(host.Plug().GetLastScale()), c.scaleBits);
+    EXPECT_EQ(Save(host), data);
   }
 }
 

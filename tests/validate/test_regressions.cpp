@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -53,26 +54,52 @@ TEST(SvfCornerAtOrAboveHalfTheRate, StaysBounded)
   }
 }
 
-// Below the limit the coefficients are exactly those of the plain formula,
-// so the rates a host uses keep their bit-exact results.
-TEST(SvfCornerAtOrAboveHalfTheRate, LeavesCornersBelowItExact)
+// The low-pass coefficients of the plain formula for a corner ratio.
+struct LowPassCoefficients
+{
+  double a1, a2, a3;
+};
+
+LowPassCoefficients PlainLowPass(double ratio, double q)
+{
+  const double g = std::tan(ratio * kPi);
+  const double k = 1.0 / q;
+  const double a1 = 1.0 / ((k + g) * g + 1.0);
+  return {a1, a1 * g, a1 * g * g};
+}
+
+// Below half the rate the coefficients are exactly those of the plain
+// formula, right up to the pole: the filter is still stable there, and the
+// rates a host uses keep their bit-exact results. From half the rate on, and
+// for a ratio that is not a number, the corner is held at 0.4999 of the rate.
+TEST(SvfCornerAtOrAboveHalfTheRate, FollowsTheFormulaBelowHalfTheRateAndHoldsFromThere)
 {
   struct Case
   {
     double freq, q, rate;
+    bool held;
   };
-  const Case cases[] = {{22000, 0.807, 2 * 22050.0}, {22000, 0.807, 2 * 44100.0}, {10000, 0.407, 2 * 48000.0},
-                        {6, 0.407, 2 * 48000.0}};
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+    {22000, 0.807, 2 * 22050.0, false}, {22000, 0.807, 2 * 44100.0, false}, {10000, 0.407, 2 * 48000.0, false},
+    {6, 0.407, 2 * 48000.0, false},
+    {22000, 0.807, 2 * 22002.0, false}, // "LPF" off at 22002 Hz: ratio 0.499955
+    {22000, 0.807, 2 * 22000.5, false}, // ratio 0.4999886
+    {10000, 0.407, 2 * 10001.0, false}, // "LPF" on at 10001 Hz: ratio 0.49995
+    {10000, 0.407, 2 * 10000.0, true},  // exactly half the rate
+    {22000, 0.807, 2 * 8000.0, true},   // ratio 1.375: past the pole tan() is positive again
+    {22000, 0.807, 2 * 1234.5678, true},
+    {nan, 0.807, 2 * 48000.0, true},
+    {22000, 0.807, nan, true},
+  };
   for (const auto& c : cases)
   {
     SVF f;
     f.SetLowPass(c.freq, c.q, c.rate);
-    const double g = std::tan((c.freq / c.rate) * kPi);
-    const double k = 1.0 / c.q;
-    const double a1 = 1.0 / ((k + g) * g + 1.0);
-    EXPECT_EQ(f.a1, a1) << c.freq << " at " << c.rate;
-    EXPECT_EQ(f.a2, a1 * g);
-    EXPECT_EQ(f.a3, a1 * g * g);
+    const LowPassCoefficients expected = PlainLowPass(c.held ? 0.4999 : c.freq / c.rate, c.q);
+    EXPECT_EQ(f.a1, expected.a1) << c.freq << " at " << c.rate;
+    EXPECT_EQ(f.a2, expected.a2) << c.freq << " at " << c.rate;
+    EXPECT_EQ(f.a3, expected.a3) << c.freq << " at " << c.rate;
   }
 }
 
