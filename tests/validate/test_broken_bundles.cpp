@@ -90,8 +90,10 @@ TEST(BrokenBundles, ACrashWhileRegisteringIsAReportedFailure)
   EXPECT_TRUE(r.Exited(1)) << r.Both();
   const std::string line = ReportLine(r.out, "bundle.load");
   EXPECT_EQ(line.rfind("FAIL  bundle.load", 0), 0u) << r.out;
-  // Died of SIGSEGV; under a sanitizer, which takes the signal, exited.
+  // Died of SIGSEGV; under a sanitizer, which takes the signal, exited or
+  // aborted (with abort_on_error).
   EXPECT_TRUE(line.find("crashed with signal 11 (SIGSEGV)") != std::string::npos ||
+              line.find("crashed with signal 6 (SIGABRT)") != std::string::npos ||
               line.find("the check's process exited with status") != std::string::npos)
     << line;
   EXPECT_NE(r.out.find("validate: 1 checks, 0 passed, 1 failed"), std::string::npos) << r.out;
