@@ -228,8 +228,9 @@ constexpr double kTanhMargin = 0x1p-75;
 constexpr double kTanhLinear = 0x1.d12ed0af1a28p-27; // below: tanh(x) rounds to x
 constexpr double kTanhSaturated = 0x1.30fc1931f09cap+4; // from here: rounds to +-1
 
+// tanh(a) as an unevaluated sum hi + lo, before the rounding test.
 template <class V, class U>
-inline Candidate<V> TanhFastPath(V a)
+inline Pair<V> TanhCore(V a)
 {
   const ExpReduced<V, U> r = ExpCore<V, U>(a + a);
   const V scale = PowerOfTwo<V>(r.ePlus2048, 0);
@@ -243,7 +244,13 @@ inline Candidate<V> TanhFastPath(V a)
   const Pair<V> pi = TwoProd(qh, den.hi);
   const V rem = (((e.hi - pi.hi) - pi.lo) + e.lo) - qh * den.lo;
   const V ql = rem / den.hi;
-  return RoundBounds(FastTwoSum(qh, ql), kTanhMargin);
+  return FastTwoSum(qh, ql);
+}
+
+template <class V, class U>
+inline Candidate<V> TanhFastPath(V a)
+{
+  return RoundBounds(TanhCore<V, U>(a), kTanhMargin);
 }
 
 } // namespace
