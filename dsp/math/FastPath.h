@@ -3,12 +3,16 @@
 // V is double or a GCC vector of doubles (__m128d, __m256d) and U the
 // matching unsigned 64-bit integer type. Every step is one IEEE operation
 // rounded to nearest (the build contracts nothing into FMA), so a vector lane
-// performs exactly the scalar form's operations and returns its bits.
+// performs exactly the scalar form's operations and returns its bits. The one
+// exception, the FMA error term of an exact product in the four-lane form,
+// yields the same double as the operations it replaces (see TwoProd).
 //
 // The header's functions have internal linkage: the AVX2 translation unit
 // instantiates them with its own instruction set, and no copy of theirs may
 // stand in for the baseline one at link time.
 #pragma once
+
+#include <immintrin.h>
 
 #include <bit>
 #include <cstdint>
@@ -47,13 +51,19 @@ inline Pair<V> FastTwoSum(V a, V b)
   return {s, b - (s - a)};
 }
 
-// hi + lo == a * b exactly (no overflow, no underflow), by Dekker's
-// splitting: the same pair an FMA would give, without one.
+// hi + lo == a * b exactly (no overflow, no underflow). Dekker's splitting
+// everywhere, except in the four-lane form, which is built for FMA too: there
+// the error term is one fused multiply-subtract, a * b - p computed exactly.
+// Both give the exact error, which is a double, hence the same pair.
 template <class V>
 inline Pair<V> TwoProd(V a, V b)
 {
   constexpr double kSplitter = 134217729.0; // 2^27 + 1
   const V p = a * b;
+#ifdef __FMA__
+  if constexpr (sizeof(V) == 32)
+    return {p, V(_mm256_fmsub_pd(a, b, p))};
+#endif
   const V ca = a * kSplitter;
   const V ah = ca - (ca - a);
   const V al = a - ah;
@@ -115,7 +125,7 @@ struct ExpReduced
 };
 
 template <class V, class U>
-inline ExpReduced<V, U> ExpCore(V x)
+[[gnu::always_inline]] inline ExpReduced<V, U> ExpCore(V x)
 {
   const V shifted = x * k4096ByLn2 + kRoundShift;
   const U k = std::bit_cast<U>(shifted) - std::bit_cast<uint64_t>(kRoundShift);

@@ -28,8 +28,9 @@ double Tanh(double x);
 __m128d Exp(__m128d x);
 __m128d Tanh(__m128d x);
 
-// Four lanes, AVX2: call only where the CPU has AVX2, from code compiled for it.
-__attribute__((target("avx2"))) __m256d Exp(__m256d x);
-__attribute__((target("avx2"))) __m256d Tanh(__m256d x);
+// Four lanes, AVX2 (and FMA, for exact products only): call only where the CPU
+// has both, from code compiled for AVX2.
+__attribute__((target("avx2,fma"))) __m256d Exp(__m256d x);
+__attribute__((target("avx2,fma"))) __m256d Tanh(__m256d x);
 
 } // namespace velmora::math

@@ -33,9 +33,9 @@ namespace vt = velmora::math::testing;
 namespace md = velmora::math::detail;
 using vt::Function;
 
-bool HasAvx2() { return __builtin_cpu_supports("avx2"); }
+bool HasAvx2() { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"); }
 
-__attribute__((target("avx2"))) void Apply4(Function f, const double* in, double* out)
+__attribute__((target("avx2,fma"))) void Apply4(Function f, const double* in, double* out)
 {
   const __m256d v = _mm256_loadu_pd(in);
   _mm256_storeu_pd(out, f == Function::kExp ? velmora::math::Exp(v) : velmora::math::Tanh(v));
@@ -273,7 +273,7 @@ double NsPerCall(const std::vector<double>& xs, F&& f)
   return ns / (static_cast<double>(xs.size()) * reps);
 }
 
-__attribute__((target("avx2"))) double Sum4(Function f, const std::vector<double>& xs)
+__attribute__((target("avx2,fma"))) double Sum4(Function f, const std::vector<double>& xs)
 {
   __m256d acc = _mm256_setzero_pd();
   for (size_t i = 0; i + 4 <= xs.size(); i += 4)

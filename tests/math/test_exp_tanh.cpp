@@ -33,13 +33,13 @@ void ApplyLanes2(Function f, const double* in, double* out)
   _mm_storeu_pd(out, f == Function::kExp ? velmora::math::Exp(v) : velmora::math::Tanh(v));
 }
 
-__attribute__((target("avx2"))) void ApplyLanes4(Function f, const double* in, double* out)
+__attribute__((target("avx2,fma"))) void ApplyLanes4(Function f, const double* in, double* out)
 {
   const __m256d v = _mm256_loadu_pd(in);
   _mm256_storeu_pd(out, f == Function::kExp ? velmora::math::Exp(v) : velmora::math::Tanh(v));
 }
 
-bool HasAvx2() { return __builtin_cpu_supports("avx2"); }
+bool HasAvx2() { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"); }
 
 // Collects mismatches from many threads; reports the first few in full.
 class Mismatches
@@ -196,7 +196,7 @@ TEST_P(MathAgainstMpfr, HardCasesInEveryLaneSse2)
 TEST_P(MathAgainstMpfr, HardCasesInEveryLaneAvx2)
 {
   if (!HasAvx2())
-    GTEST_SKIP() << "this CPU has no AVX2: the four-lane forms cannot run";
+    GTEST_SKIP() << "this CPU lacks AVX2 or FMA: the four-lane forms cannot run";
   const Function f = GetParam();
   const std::vector<double> xs = HardCases(f);
   const std::vector<double> want = References(f, xs);
