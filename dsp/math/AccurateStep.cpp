@@ -16,10 +16,11 @@
 //   evaluation (relative error 2^-300, absolute below 2^-299 as u <= 1).
 //   1 - u >= 2^-26 on the domain, so the numerator is within 2^-273
 //   relative; the reciprocal of 1 + u comes from Newton steps to 2^-316 and
-//   the quotient is within 2^-270 relative. The published hard cases of tanh
-//   need at most about 60 bits after the round bit (113 in all) for
-//   |a| >= 2^-10; the margin of more than 150 bits also covers the smallest
-//   arguments, where the hardness is bounded by the cubic term's structure.
+//   the quotient is within 2^-270 relative. The published search for hard
+//   cases of tanh covers the whole range from 0x1.d12ed0af1a27fp-27 to the
+//   saturation threshold (every case with 43 or more identical bits after the
+//   round bit); its hardest case has 78.5 such bits (below 2^-10; about 60
+//   from 2^-10 to 0.25 and 57 above), so 133 bits in all suffice.
 // The exact value is never a midpoint between doubles (exp and tanh of a
 // nonzero rational are transcendental), so rounding the approximation to
 // nearest gives the correctly rounded result.

@@ -94,26 +94,29 @@ inline V Gather(const double* table, U index)
 //
 // Reduction. k = 4096 e + 64 i + j is x * 4096/ln2 rounded to an integer by
 // adding and subtracting 1.5 * 2^52 (|k| < 2^23 here). ln2/4096 is
-// C1 + C2 + C3, C1 and C2 with 29 significant bits, so k*C1 and k*C2 are
-// exact; x - k*C1 is a multiple of 2^-66 (|x| >= 2^-14 whenever k != 0)
-// below 2^-13 in magnitude, hence exact. TwoSum keeps the next subtraction
-// exact; only k*C3 (2^-103) and its sum (2^-119) round, and C1 + C2 + C3
-// misses ln2/4096 by 2^-126, times |k|: r = rh + rl within 2^-101.
+// C1 + C2 + C3, C1 and C2 with at most 30 significant bits, so k*C1 and
+// k*C2 are exact; x - k*C1 is a multiple of 2^-66 (|x| >= 2^-14 whenever
+// k != 0) below 2^-13 in magnitude, hence exact. TwoSum keeps the next
+// subtraction exact; only k*C3 and the sum with it round (2^-103 each, as
+// |k*C3| < 2^-50), and C1 + C2 + C3 misses ln2/4096 by 2^-126, times |k|:
+// r = rh + rl within 2^-101.4.
 //
 // Polynomial. exp(r) - 1 = r + r^2/2 + r^2 (r/6 + r^2/24 + r^3/120 + r^4/720)
 // up to r^7/5040 < 2^-107. rh^2 is exact (TwoProd); the terms in rl beyond
 // rh rl (1 + rh/2) are below 2^-110; the bracket, below 2^-43 in magnitude,
-// is summed in doubles with at most 2^-94 of rounding in all. So
-// p = exp(r) - 1 within 2^-93.5 (and within 2^-104 |p| when r is small,
-// which tanh uses).
+// is evaluated in doubles with at most 2^-93.1 of rounding in all (c within
+// 2^-52 relative, four sums below 2^-43, the rounded coefficients). So
+// p = exp(r) - 1 within 2^-93.1. When k == 0 (|r| < 2^-14.5, which tanh
+// uses) the same roundings scale with r^3: p is within 2^-83 |p|.
 //
 // Tables. 2^(i/64) and 2^(j/4096) are each a rounded double and a rounded
 // remainder, within 2^-106 relative; their product in double-double is
 // within 2^-103.4. T (1 + p) is assembled with one more exact product and
 // three rounded additions at 2^-52 (2^-104 in all).
 //
-// Bound: y = hi + lo is within 2^-92.5 of exp(x) / 2^e, relatively, over the
-// fast range (y is in [0.9999, 1.99)).
+// Bound: y = hi + lo is within 2^-93.1 + 2^-101.4 + 2^-103.4 + 2^-104, below
+// 2^-92.5, of exp(x) / 2^e, relatively, over the fast range (y is in
+// [0.9999, 1.99)). The largest error seen in 10^9 random arguments is 2^-94.
 
 constexpr double kRoundShift = 0x1.8p52;
 
@@ -220,20 +223,21 @@ inline ExpFast<V, U> ExpFastPath(V x)
 // tanh(a) = E / (E + 2) with E = exp(2a) - 1, for a = |x| in [2^-26.2, 19.07).
 //
 // E. Y = y 2^e = exp(2a) (1 + d) with |d| <= 2^-92.5 (exact scaling, e <= 55).
-// E = Y - 1 is formed exactly (TwoSum; for Y < 2, Y.hi - 1 is exact and Y.lo
-// is added to a larger term). When k != 0, 2a >= ln2/8192 and
-// E >= 2^-14.53, so E is within 2^-92.5 Y/E <= 2^-77.9 relative (2^-87 for
-// a >= 0.05, the saturator's usual range). When k == 0, the table factor is
-// exactly 1, p is within 2^-104 |p| and y = 1 + p loses 2^-106 once:
-// E >= 2^-25.2, so within 2^-80.7.
+// E = Y - 1 is formed with TwoSum: exactly for Y < 2 (Y.hi - 1 is exact and
+// Y.lo joins a larger term), within 2^-105 for Y >= 2. When k != 0,
+// 2a >= ln2/8192 and E >= 2^-14.53, so E is within 2^-92.5 Y/E <= 2^-77.9
+// relative (2^-87 for a >= 0.05, the saturator's usual range). When k == 0,
+// the table factor is exactly 1, p is within 2^-83 |p| and y = 1 + p loses
+// 2^-106 once: E >= 2^-25.2, so within 2^-80.5.
 //
 // Quotient. D = E + 2 in double-double (2^-105); q.hi = E.hi / D.hi, and
 // E - q.hi D is formed with an exact product (E.hi - hi(q.hi D.hi) is exact
-// by Sterbenz), q.lo = that / D.hi: 2^-103 in all. d tanh / tanh =
-// 2/(E+2) dE/E, at most dE/E.
+// by Sterbenz; four roundings of 2^-106 E follow), q.lo = that / D.hi:
+// 2^-103.4 in all. d tanh / tanh = 2/(E+2) dE/E, at most dE/E.
 //
 // Bound: within 2^-77.8 relative over the fast range, tested with a margin
-// of 2^-75.
+// of 2^-75. The largest error seen in 10^9 random arguments is 2^-80.8; the
+// test fails for about 4 arguments in 10^7, evenly over the range.
 constexpr double kTanhMargin = 0x1p-75;
 constexpr double kTanhLinear = 0x1.d12ed0af1a28p-27; // below: tanh(x) rounds to x
 constexpr double kTanhSaturated = 0x1.30fc1931f09cap+4; // from here: rounds to +-1
