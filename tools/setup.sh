@@ -8,6 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   googletest libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   libsndfile1-dev
+  libmpfr-dev libgmp-dev
   libstb-dev libmrpt-nanogui-dev fonts-roboto-unhinted
   libgl1-mesa-dri libegl-dev libgles-dev libgl-dev libx11-dev
   xvfb xauth xdotool x11-apps

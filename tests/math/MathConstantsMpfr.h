@@ -1,0 +1,91 @@
+// The exp/tanh tables and constants computed with MPFR: shared by the
+// generator of dsp/math/MathConstants.h and by the test that checks it.
+#pragma once
+
+#include <mpfr.h>
+
+#include <cstdint>
+
+namespace velmora::math::testing
+{
+
+struct ReductionConstants
+{
+  double c1, c2, c3, invC;
+};
+
+struct TableEntry
+{
+  double hi, lo;
+};
+
+// v truncated (towards zero) to `bits` significant bits.
+inline double TruncateToBits(const mpfr_t v, int bits)
+{
+  mpfr_t t;
+  mpfr_init2(t, bits);
+  mpfr_set(t, v, MPFR_RNDZ);
+  const double d = mpfr_get_d(t, MPFR_RNDN); // exact: bits <= 53
+  mpfr_clear(t);
+  return d;
+}
+
+inline ReductionConstants ComputeReductionConstants()
+{
+  ReductionConstants out{};
+  mpfr_t c, rest;
+  mpfr_init2(c, 400);
+  mpfr_init2(rest, 400);
+  mpfr_const_log2(c, MPFR_RNDN);
+  mpfr_div_ui(c, c, 4096, MPFR_RNDN);
+  out.c1 = TruncateToBits(c, 30);
+  mpfr_sub_d(rest, c, out.c1, MPFR_RNDN);
+  out.c2 = TruncateToBits(rest, 30);
+  mpfr_sub_d(rest, rest, out.c2, MPFR_RNDN);
+  out.c3 = mpfr_get_d(rest, MPFR_RNDN);
+  mpfr_ui_div(rest, 1, c, MPFR_RNDN);
+  out.invC = mpfr_get_d(rest, MPFR_RNDN);
+  mpfr_clear(c);
+  mpfr_clear(rest);
+  return out;
+}
+
+// 2^(index / denominator) as a rounded double and the rounded remainder.
+inline TableEntry ComputeTableEntry(unsigned denominator, unsigned index)
+{
+  mpfr_t v;
+  mpfr_init2(v, 400);
+  mpfr_set_ui(v, index, MPFR_RNDN);
+  mpfr_div_ui(v, v, denominator, MPFR_RNDN);
+  mpfr_ui_pow(v, 2, v, MPFR_RNDN);
+  TableEntry e{};
+  e.hi = mpfr_get_d(v, MPFR_RNDN);
+  mpfr_sub_d(v, v, e.hi, MPFR_RNDN);
+  e.lo = mpfr_get_d(v, MPFR_RNDN);
+  mpfr_clear(v);
+  return e;
+}
+
+// floor(ln 2 * 2^320) as five 64-bit words, least significant first.
+inline void ComputeLn2Words(uint64_t out[5])
+{
+  mpfr_t v;
+  mpz_t z, word;
+  mpfr_init2(v, 500);
+  mpz_init(z);
+  mpz_init(word);
+  mpfr_const_log2(v, MPFR_RNDZ);
+  mpfr_mul_2ui(v, v, 320, MPFR_RNDZ);
+  mpfr_get_z(z, v, MPFR_RNDZ);
+  for (int i = 0; i < 5; ++i)
+  {
+    mpz_fdiv_r_2exp(word, z, 64);
+    out[i] = static_cast<uint64_t>(mpz_get_ui(word));
+    mpz_fdiv_q_2exp(z, z, 64);
+  }
+  mpz_clear(word);
+  mpz_clear(z);
+  mpfr_clear(v);
+}
+
+} // namespace velmora::math::testing
