@@ -1,13 +1,9 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds the plug-in and the host, and runs the host on
-# the built-in demo signal (or on the files given as arguments to `process`).
+# the built-in demo signal (extra arguments go to `velmora-host process`).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash tools/setup.sh
 bash tools/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-if [ -x build/host/velmora-host ]; then
-  build/host/velmora-host process build/Velmora.aaxplugin --out build/demo-out.wav "$@"
-else
-  build/bench/velmora-bench
-fi
+build/host/velmora-host process build/Velmora.aaxplugin --out build/demo-out.wav "$@"
