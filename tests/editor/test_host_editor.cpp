@@ -357,7 +357,13 @@ TEST(EditorWindow, DestroyedWhileDrawingEndsCleanly)
   const fs::path script = dir.Path() / "destroy.sh", out = dir.Path() / "host.out";
   {
     std::ofstream s(script);
+    // Under AddressSanitizer the leak check at exit stops every thread of the
+    // process, and with the software GL's workers still winding down its
+    // tracer can crash on a busy machine. This test is about the window going
+    // away mid-draw, so the host runs here without the leak check (the
+    // off-screen editor tests keep it).
     s << "set -u\n"
+      << "export ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\"\n"
       << "for round in 1 2 3 4; do\n"
       << "  " << Quote(VELMORA_HOST_EXE) << " editor " << Quote(VELMORA_BUNDLE_PATH) << " --window >"
       << Quote(out.string()) << " 2>&1 &\n"
