@@ -41,6 +41,7 @@
 #include "dsp/Lanes.h"
 #include "dsp/PreampBlock.h"
 #include "dsp/PreampStages.h"
+#include "dsp/SaturatorPasses.h"
 
 namespace velmora::dsp {
 namespace {
@@ -127,6 +128,7 @@ struct Scratch
   alignas(16) double y[2 * kChunk];   // decimator output; then the pre-shelf output
   alignas(16) double t[2 * kMaxEvals]; // up-sampler output
   alignas(16) double s[2 * kChunk];   // saturator stage output
+  alignas(16) double curve[2 * kMaxEvals]; // saturator arguments, then the curve's values
 
   int callIndex[kMaxEvals]; // 0, 1, 2, ...
   int downCall[kChunk];   // down-sampler call whose output a sample keeps
@@ -205,12 +207,6 @@ void ReadChunkSettings(PreampState& p, Scratch& s, int n)
 }
 
 
-// Both channels' saturator with its compensation, lane by lane.
-inline V SaturateLanes(V x, double pad, double drive)
-{
-  return Pair(CompensatedSaturation(Left(x), pad, drive), CompensatedSaturation(Right(x), pad, drive));
-}
-
 // The round's evaluations: at the base rate straight into the stage output;
 // oversampled on each up-sampler output (doubled to make up for the stuffed
 // zeros) into the down-sampler's history, whose output is kept only at a
@@ -251,18 +247,34 @@ void RunEvaluations(OSAA* const up[2], OSAA* const down[2], Scratch& s, const do
                      s.upOffset, s.t, nullptr);
   }
 
-  int kept = 0;
+  // The saturator's arguments (pad and drive applied) for every evaluation,
+  // then the curve over all of them, then the compensation.
   int m = 0;
   for (int e = 0; e < s.evals; ++e)
   {
+    V x;
+    if (s.evalKind[e] == kBaseRate)
+      x = Ld(u + 2 * s.evalFrame[e]);
+    else
+    {
+      const V t = Ld(s.t + 2 * m++);
+      x = _mm_add_pd(t, t);
+    }
+    St(s.curve + 2 * e, _mm_mul_pd(_mm_mul_pd(x, Splat(s.pad[e])), Splat(s.drive[e])));
+  }
+  SaturateAll(s.curve, 2 * s.evals);
+
+  int kept = 0;
+  m = 0;
+  for (int e = 0; e < s.evals; ++e)
+  {
     const int i = s.evalFrame[e];
+    const V z = _mm_div_pd(_mm_div_pd(Ld(s.curve + 2 * e), Splat(s.drive[e])), Splat(s.pad[e]));
     if (s.evalKind[e] == kBaseRate)
     {
-      St(s.s + 2 * i, SaturateLanes(Ld(u + 2 * i), s.pad[e], s.drive[e]));
+      St(s.s + 2 * i, z);
       continue;
     }
-    const V t = Ld(s.t + 2 * m);
-    const V z = SaturateLanes(_mm_add_pd(t, t), s.pad[e], s.drive[e]);
     downOffset = Negate(downOffset);
     St(s.down + 2 * (kAAHist + m), _mm_add_pd(z, downOffset));
     St(s.downOffset + 2 * m, downOffset);
