@@ -128,6 +128,22 @@ inline void ResamplerSums(const double* w, const int* pos, const V* c, V* r)
 
 } // namespace halfband_detail
 
+namespace halfband_detail {
+
+// After sums that skipped the zero taps: a zero result may carry the other
+// sign than the full sum gives, so it is done again with every term.
+inline void RedoZeroDecimatorOutputs(const double* w, int n, const V* c, double* y)
+{
+  for (int m = 0; m < n; ++m)
+  {
+    const V r = Ld(y + 2 * m);
+    if (_mm_movemask_pd(_mm_cmpeq_pd(r, _mm_setzero_pd())) != 0)
+      DecimatorSums<1, 1>(w, m, c, y);
+  }
+}
+
+} // namespace halfband_detail
+
 // OSEQ: the outputs of n calls into y, (left, right) per call. w holds the
 // 65 old values, then the pair (a, b) of each call. `sparse` may be true only
 // when the taps at even distances from the centre are zero and the buffer
@@ -147,13 +163,7 @@ inline void DecimatorOutputs(const double* w, int n, const V* c, bool sparse, do
     halfband_detail::DecimatorSums<4, 2>(w, m, c, y);
   for (; m < n; ++m)
     halfband_detail::DecimatorSums<1, 2>(w, m, c, y);
-  // A zero result may carry the other sign than the full sum gives: redo it.
-  for (m = 0; m < n; ++m)
-  {
-    const V r = Ld(y + 2 * m);
-    if (_mm_movemask_pd(_mm_cmpeq_pd(r, _mm_setzero_pd())) != 0)
-      halfband_detail::DecimatorSums<1, 1>(w, m, c, y);
-  }
+  halfband_detail::RedoZeroDecimatorOutputs(w, n, c, y);
 }
 
 namespace halfband_detail {

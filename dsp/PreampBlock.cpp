@@ -42,6 +42,7 @@
 #include "dsp/PreampBlock.h"
 #include "dsp/PreampStages.h"
 #include "dsp/SaturatorPasses.h"
+#include "dsp/SimdDispatch.h"
 
 namespace velmora::dsp {
 namespace {
@@ -243,7 +244,7 @@ void RunEvaluations(OSAA* const up[2], OSAA* const down[2], Scratch& s, const do
     LoadHistory(down, s.down);
     for (int m = 0; m < calls; ++m)
       s.callIndex[m] = m;
-    ResamplerOutputs(s.up, s.callIndex, calls, cUp, upTapsSparse && AllFinite(s.up, kAAHist + calls),
+    ActiveHalfBandKernels().resamplerOutputs(s.up, s.callIndex, calls, cUp, upTapsSparse && AllFinite(s.up, kAAHist + calls),
                      s.upOffset, s.t, nullptr);
   }
 
@@ -290,7 +291,7 @@ void RunEvaluations(OSAA* const up[2], OSAA* const down[2], Scratch& s, const do
   if (calls > 0)
   {
     // Down-sampler outputs, only at the kept sub-samples.
-    ResamplerOutputs(s.down, s.downCall, kept, cDown, downTapsSparse && AllFinite(s.down, kAAHist + calls),
+    ActiveHalfBandKernels().resamplerOutputs(s.down, s.downCall, kept, cDown, downTapsSparse && AllFinite(s.down, kAAHist + calls),
                      s.downOffset, s.s, s.downSample);
     StoreHistory(up, s.up, calls);
     StoreHistory(down, s.down, calls);
@@ -336,7 +337,7 @@ void ProcessChunk(PreampState& p, Scratch& s, double* const in[2], double* const
   {
     V c[OSEQ::kTaps];
     const bool sparse = LoadCoefficients(decimator, c) && AllFinite(s.dec, kEQHist + 2 * n);
-    DecimatorOutputs(s.dec, n, c, sparse, s.y);
+    ActiveHalfBandKernels().decimatorOutputs(s.dec, n, c, sparse, s.y);
   }
   StoreHistory(decimator, s.dec, 2 * n);
 
