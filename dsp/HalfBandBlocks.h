@@ -209,6 +209,59 @@ inline void ResamplerOutputs(const double* w, const int* pos, int count, const V
     halfband_detail::ResamplerOutputsStep<1>(w, pos, count, c, offsets, dst, slot);
 }
 
+// OSAA with the sums that skip the zero taps: every call whose window holds
+// one and the same non-zero value at each position an odd tap reads. With
+// two sub-samples per sample those are the positions of the stuffed zeros
+// of the calls that take a sample, and each holds the zero plus the same
+// offset, so the sum over them is one fixed part, and the call's result is
+// that part plus the centre tap's term, minus the call's offset. The
+// condition is checked on the values themselves, position by position, so it
+// holds whatever put them there: an odd factor anywhere in the window, a
+// history cleared to zero or any other value breaks it and the call gets its
+// full sum. The fixed part is accumulated in the sums' own order, and with a
+// non-zero value, equal compares mean equal bits.
+//
+// Writes those calls' results (y - offset, to dst + 2 * m for call m) and
+// the other calls, in order, to rest; returns how many those are. `sparse` as
+// for ResamplerOutputs must hold. run is scratch memory of kHistory + calls
+// ints.
+inline int ConstantWindowOutputs(const double* w, int calls, const V* c, const double* offsets, double* dst,
+                                 int* rest, int* run)
+{
+  constexpr int kOddPositions = halfband_detail::kAACentre; // odd distances 1, 3, .., 127
+  const int frames = OSAA::kHistory + calls;
+  // The value the first call's nearest odd position holds.
+  const V k = Ld(w + 2 * (OSAA::kHistory - 1));
+  if (!NonZero(k))
+  {
+    for (int m = 0; m < calls; ++m)
+      rest[m] = m;
+    return calls;
+  }
+  // run[f]: how many of the frames f, f - 2, f - 4, ... in a row hold k.
+  for (int f = 0; f < frames; ++f)
+  {
+    const bool same = _mm_movemask_pd(_mm_cmpeq_pd(Ld(w + 2 * f), k)) == 3;
+    run[f] = same ? (f >= 2 ? run[f - 2] : 0) + 1 : 0;
+  }
+  V fixed = _mm_mul_pd(c[1], _mm_add_pd(k, k));
+  for (int t = 3; t < halfband_detail::kAACentre; t += 2)
+    fixed = _mm_add_pd(fixed, _mm_mul_pd(c[t], _mm_add_pd(k, k)));
+  const V centre = c[halfband_detail::kAACentre];
+  int left = 0;
+  for (int m = 0; m < calls; ++m)
+  {
+    if (run[OSAA::kHistory - 1 + m] < kOddPositions)
+    {
+      rest[left++] = m;
+      continue;
+    }
+    const V r = _mm_add_pd(fixed, _mm_mul_pd(centre, Ld(w + 2 * (halfband_detail::kAACentre + 1 + m))));
+    St(dst + 2 * m, _mm_sub_pd(r, Ld(offsets + 2 * m)));
+  }
+  return left;
+}
+
 // True when no value among the first `frames` frames of a work buffer is
 // NaN or infinite: x - x is +0 (all bits clear) for every finite x and NaN
 // otherwise, so or-ing those together leaves zero only if all are finite.

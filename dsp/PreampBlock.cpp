@@ -131,7 +131,8 @@ struct Scratch
   alignas(16) double s[2 * kChunk];   // saturator stage output
   alignas(16) double curve[2 * kMaxEvals]; // saturator arguments, then the curve's values
 
-  int callIndex[kMaxEvals]; // 0, 1, 2, ...
+  int callIndex[kMaxEvals]; // up-sampler calls that need their full sums
+  int run[kAAHist + kMaxEvals];
   int downCall[kChunk];   // down-sampler call whose output a sample keeps
   int downSample[kChunk]; // ... and that sample
 };
@@ -242,10 +243,14 @@ void RunEvaluations(OSAA* const up[2], OSAA* const down[2], Scratch& s, const do
     const bool upTapsSparse = LoadCoefficients(up, cUp) && NonZero(upOffset);
     downTapsSparse = LoadCoefficients(down, cDown) && NonZero(downOffset);
     LoadHistory(down, s.down);
-    for (int m = 0; m < calls; ++m)
-      s.callIndex[m] = m;
-    ActiveHalfBandKernels().resamplerOutputs(s.up, s.callIndex, calls, cUp, upTapsSparse && AllFinite(s.up, kAAHist + calls),
-                     s.upOffset, s.t, nullptr);
+    const bool upSparse = upTapsSparse && AllFinite(s.up, kAAHist + calls);
+    int full = calls;
+    if (upSparse)
+      full = ConstantWindowOutputs(s.up, calls, cUp, s.upOffset, s.t, s.callIndex, s.run);
+    else
+      for (int m = 0; m < calls; ++m)
+        s.callIndex[m] = m;
+    ActiveHalfBandKernels().resamplerOutputs(s.up, s.callIndex, full, cUp, upSparse, s.upOffset, s.t, nullptr);
   }
 
   // The saturator's arguments (pad and drive applied) for every evaluation,

@@ -230,3 +230,52 @@ TEST(PreampFastPath, MatchesTheReferenceOnceHugeInputOverflowsTheFilters)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PreampFastPath, MatchesTheReferenceAcrossBreaksInTheTwoSubSampleRhythm)
+{
+  // Two sub-samples per sample leave every other up-sampler input at the
+  // same value; each of these breaks that rhythm somewhere inside the
+  // filter's window, and the following blocks must still match as the
+  // window fills up again.
+  enum Break { kReset, kOddFactor, kSingleSubSample, kOversamplingOff, kOneFrameBlocks };
+  for (Break b : {kReset, kOddFactor, kSingleSubSample, kOversamplingOff, kOneFrameBlocks})
+  {
+    SCOPED_TRACE(testing::Message() << "break " << b);
+    Pair pair;
+    VelmoraSettings s;
+    s.oversampleFactor = 2;
+    s.latencySamples = 80;
+    s.drive = 1.7782794100389228;
+    pair.Apply(s);
+    std::mt19937 rng(40 + b);
+    ASSERT_TRUE(pair.Block(Noise(300, 0.5, 7 + b), false));
+    switch (b)
+    {
+    case kReset:
+      pair.fast->OnReset();
+      pair.ref->OnReset();
+      break;
+    case kOddFactor:
+    case kSingleSubSample:
+    case kOversamplingOff:
+    {
+      VelmoraSettings t = s;
+      t.oversampleFactor = b == kOddFactor ? 3 : b == kSingleSubSample ? 1 : 0;
+      pair.Apply(t);
+      ASSERT_TRUE(pair.Block(Noise(5, 0.5, 3), false));
+      pair.Apply(s);
+      break;
+    }
+    case kOneFrameBlocks:
+      for (int i = 0; i < 70; ++i)
+        ASSERT_TRUE(pair.Block(Noise(1, 0.5, 100 + i), false)) << i;
+      break;
+    }
+    for (int n : {1, 17, 40, 64, 200})
+      ASSERT_TRUE(pair.Block(Noise(static_cast<size_t>(n), 0.5, 60 + n), false)) << n;
+  }
+}
+
+} // namespace
