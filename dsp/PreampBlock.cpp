@@ -318,12 +318,21 @@ void ProcessChunk(PreampState& p, Scratch& s, double* const in[2], double* const
   OSAA* const downsampler[2] = {&p.mDownsamplerL, &p.mDownsamplerR};
   SVF* const deShelf[2] = {&p.mDeShelfL, &p.mDeShelfR};
 
-  // High-pass and low-pass at twice the rate, on the input followed by a
-  // zero; their output pairs go straight into the decimator's work buffer.
+  // One pass, frame by frame, so that the recursions overlap: high-pass and
+  // low-pass at twice the rate on the input followed by a zero (their
+  // output pairs go straight into the decimator's work buffer), the
+  // decimator's output as soon as its newest input is there, and the
+  // pre-emphasis shelf on it. The decimator takes the sums that skip the
+  // zero taps on the chance that the window is finite; if it was not, its
+  // outputs and the shelf are done again at the end with every term.
   LoadHistory(decimator, s.dec);
+  V c[OSEQ::kTaps];
+  const bool tapsSparse = LoadCoefficients(decimator, c);
+  const bool historyFinite = AllFinite(s.dec, kEQHist);
   {
-    SvfLanes hp(hpf), lp(lpf);
+    SvfLanes hp(hpf), lp(lpf), pre(preShelf);
     const V zero = _mm_setzero_pd();
+    V nonFinite = zero; // x - x is zero for a finite x, NaN otherwise
     double* dst = s.dec + 2 * kEQHist;
     for (int i = 0; i < n; ++i)
     {
@@ -331,28 +340,41 @@ void ProcessChunk(PreampState& p, Scratch& s, double* const in[2], double* const
                              _mm_sub_pd(Pair(SanitizeInput(in[0][i]), SanitizeInput(in[1][i])), Splat(s.d[i])));
       const V h0 = hp.Step(x);
       const V h1 = hp.Step(zero);
-      St(dst + 4 * i, lp.Step(h0));
-      St(dst + 4 * i + 2, lp.Step(h1));
+      const V l0 = lp.Step(h0);
+      const V l1 = lp.Step(h1);
+      St(dst + 4 * i, l0);
+      St(dst + 4 * i + 2, l1);
+      nonFinite = _mm_or_pd(nonFinite, _mm_or_pd(_mm_sub_pd(l0, l0), _mm_sub_pd(l1, l1)));
+      if (tapsSparse)
+      {
+        halfband_detail::DecimatorSums<1, 2>(s.dec, i, c, s.y);
+        // A zero may carry the other sign than the full sum gives.
+        if (!NonZero(Ld(s.y + 2 * i)))
+          halfband_detail::DecimatorSums<1, 1>(s.dec, i, c, s.y);
+      }
+      else
+      {
+        halfband_detail::DecimatorSums<1, 1>(s.dec, i, c, s.y);
+      }
+      St(s.y + 2 * i, pre.Step(Ld(s.y + 2 * i)));
     }
     hp.Store(hpf);
     lp.Store(lpf);
-  }
-
-  // Decimator.
-  {
-    V c[OSEQ::kTaps];
-    const bool sparse = LoadCoefficients(decimator, c) && AllFinite(s.dec, kEQHist + 2 * n);
-    ActiveHalfBandKernels().decimatorOutputs(s.dec, n, c, sparse, s.y);
+    const bool windowFinite = historyFinite && _mm_movemask_pd(_mm_cmpeq_pd(nonFinite, zero)) == 3;
+    if (tapsSparse && !windowFinite)
+    {
+      ActiveHalfBandKernels().decimatorOutputs(s.dec, n, c, false, s.y);
+      SvfLanes again(preShelf);
+      for (int i = 0; i < n; ++i)
+        St(s.y + 2 * i, again.Step(Ld(s.y + 2 * i)));
+      again.Store(preShelf);
+    }
+    else
+    {
+      pre.Store(preShelf);
+    }
   }
   StoreHistory(decimator, s.dec, 2 * n);
-
-  // Pre-emphasis shelf, in place.
-  {
-    SvfLanes pre(preShelf);
-    for (int i = 0; i < n; ++i)
-      St(s.y + 2 * i, pre.Step(Ld(s.y + 2 * i)));
-    pre.Store(preShelf);
-  }
   const double* u = s.y;
 
   // Saturator; an open last sample runs its further sub-samples in rounds.
