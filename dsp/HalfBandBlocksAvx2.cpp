@@ -7,6 +7,7 @@
 #include <immintrin.h>
 
 #include "dsp/HalfBandBlocks.h"
+#include "dsp/PreampBlock.h"
 
 #define VELMORA_AVX2 __attribute__((target("avx2")))
 
@@ -146,6 +147,111 @@ VELMORA_AVX2 void ResamplerOutputsStep(const double* w, const int* pos, int coun
     halfband_detail::ResamplerOutputsStep<Step>(w, pos + j, count - j, c, offsets, dst, slot ? slot + j : nullptr);
 }
 
+// The sums that skip the zero taps read, for a call, only the values at odd
+// distances from its newest one: every other frame. Split by frame parity,
+// the values two calls read that are two frames apart lie next to each
+// other, so one load fetches a term for both. cls[p] holds frames 2q + p.
+constexpr int kMaxFrames = kAAHist + kPreampChunkEvals;
+constexpr int kClassFrames = kMaxFrames / 2 + 1;
+
+// The sums for the call pairs (a[i], a[i] + 2), i < P; register i holds
+// both. Terms and order as ResamplerSums with Step 2. Call m's values are
+// in the class of its own parity p: for odd k = 2h + 1 the frames
+// kAAHist + m - k and 1 + m + k, at class index (128 + m - p) / 2 - h and
+// (2 + m - p) / 2 + h; its centre, frame kAACentre + 1 + m, is in the other
+// class at index (64 + m + p) / 2.
+template <int P>
+VELMORA_AVX2 inline void PairedSums(const double* const cls[2], const int* a, const V* c, W* r)
+{
+  const double* newer[P];
+  const double* older[P];
+  const double* mid[P];
+#pragma GCC unroll 8
+  for (int i = 0; i < P; ++i)
+  {
+    const int m = a[i];
+    const int p = m & 1;
+    newer[i] = cls[p] + 2 * ((128 + m - p) / 2);
+    older[i] = cls[p] + 2 * ((2 + m - p) / 2);
+    mid[i] = cls[1 - p] + 2 * ((64 + m + p) / 2);
+  }
+  W acc[P];
+#pragma GCC unroll 8
+  for (int i = 0; i < P; ++i)
+    acc[i] = Mul(Both(c[1]), Add(_mm256_loadu_pd(newer[i]), _mm256_loadu_pd(older[i])));
+  for (int h = 1; 2 * h + 1 < kAACentre; ++h)
+  {
+    const W ck = Both(c[2 * h + 1]);
+#pragma GCC unroll 8
+    for (int i = 0; i < P; ++i)
+      acc[i] = Add(acc[i], Mul(ck, Add(_mm256_loadu_pd(newer[i] - 2 * h), _mm256_loadu_pd(older[i] + 2 * h))));
+  }
+  const W centre = Both(c[kAACentre]);
+#pragma GCC unroll 8
+  for (int i = 0; i < P; ++i)
+    r[i] = Add(acc[i], Mul(centre, _mm256_loadu_pd(mid[i])));
+}
+
+template <int P>
+VELMORA_AVX2 inline void PairedGroup(const double* const cls[2], const int* a, const int* aSlot, const int* bSlot,
+                                     const V* c, const double* offsets, double* dst)
+{
+  W r[P];
+  PairedSums<P>(cls, a, c, r);
+#pragma GCC unroll 8
+  for (int i = 0; i < P; ++i)
+  {
+    const int m = a[i];
+    const W out = _mm256_sub_pd(r[i], Join(offsets + 2 * m, offsets + 2 * (m + 2)));
+    _mm_storeu_pd(dst + 2 * aSlot[i], _mm256_castpd256_pd128(out));
+    _mm_storeu_pd(dst + 2 * bSlot[i], _mm256_extractf128_pd(out, 1));
+  }
+}
+
+// ResamplerOutputs with Step 2 for calls that come two frames apart (the
+// calls of one sub-sample position with two per sample); any other call
+// gets the sums of ResamplerOutputsStep.
+VELMORA_AVX2 void SparseResamplerOutputs(const double* w, const int* pos, int count, const V* c,
+                                         const double* offsets, double* dst, const int* slot)
+{
+  if (count == 0)
+    return;
+  alignas(32) double split[2][2 * kClassFrames];
+  const int frames = kAAHist + pos[count - 1] + 1;
+  for (int f = 0; f < frames; ++f)
+    _mm_storeu_pd(split[f & 1] + 2 * (f >> 1), _mm_loadu_pd(w + 2 * f));
+  const double* const cls[2] = {split[0], split[1]};
+
+  int a[kPreampChunkEvals / 2], aSlot[kPreampChunkEvals / 2], bSlot[kPreampChunkEvals / 2];
+  int single[kPreampChunkEvals], singleSlot[kPreampChunkEvals];
+  int pairs = 0, singles = 0;
+  for (int j = 0; j < count;)
+  {
+    const int m = pos[j];
+    if (j + 1 < count && pos[j + 1] == m + 2)
+    {
+      a[pairs] = m;
+      aSlot[pairs] = slot ? slot[j] : m;
+      bSlot[pairs] = slot ? slot[j + 1] : m + 2;
+      ++pairs;
+      j += 2;
+    }
+    else
+    {
+      single[singles] = m;
+      singleSlot[singles] = slot ? slot[j] : m;
+      ++singles;
+      ++j;
+    }
+  }
+  int i = 0;
+  for (; i + 4 <= pairs; i += 4)
+    PairedGroup<4>(cls, a + i, aSlot + i, bSlot + i, c, offsets, dst);
+  for (; i < pairs; ++i)
+    PairedGroup<1>(cls, a + i, aSlot + i, bSlot + i, c, offsets, dst);
+  halfband_detail::ResamplerOutputsStep<2>(w, single, singles, c, offsets, dst, singleSlot);
+}
+
 } // namespace
 
 VELMORA_AVX2 void DecimatorOutputsAvx2(const double* w, int n, const V* c, bool sparse, double* y)
@@ -163,7 +269,7 @@ VELMORA_AVX2 void ResamplerOutputsAvx2(const double* w, const int* pos, int coun
                                        const double* offsets, double* dst, const int* slot)
 {
   if (sparse)
-    ResamplerOutputsStep<2>(w, pos, count, c, offsets, dst, slot);
+    SparseResamplerOutputs(w, pos, count, c, offsets, dst, slot);
   else
     ResamplerOutputsStep<1>(w, pos, count, c, offsets, dst, slot);
 }
