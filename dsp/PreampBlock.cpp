@@ -11,25 +11,35 @@
 // What makes it fast:
 // - Both channels share one SSE2 register: lane 0 left, lane 1 right.
 // - The recursive filters (the SVFs and the DC blocker) still run sample by
-//   sample, but the FIR resampling filters do not feed back into their own
-//   history, so a chunk's worth of their outputs is computed after their
-//   inputs are known, several outputs at once with one accumulator each.
+//   sample, but in as few loops as possible, so that their chains of
+//   dependent operations overlap: high-pass, low-pass, decimator and
+//   pre-shelf share one loop, de-shelf and DC blocker another.
+// - The saturator's C library calls do not depend on each other: a round's
+//   arguments are computed first, then the curve runs over all of them one
+//   function at a time (SaturatorPasses.h), then the compensation.
+// - The FIR resampling filters do not feed back into their own history, so
+//   a chunk's worth of their outputs is computed after their inputs are
+//   known, several outputs at once with one accumulator each, on the
+//   instruction set chosen at load (SimdDispatch.h).
 // - The down-sampler's outputs at the dropped sub-samples are not computed;
 //   their inputs still enter its history.
 // - Half the taps of the resampling filters are zero. Over a finite window
 //   their terms cannot change a non-zero sum, so the batched sums skip them
-//   and take every term only where that could show (HalfBandBlocks.cpp).
-// So the chain runs in stages over a chunk of frames, each stage one loop:
-// settings -> high/low-pass -> decimator -> pre-shelf -> up-sampler ->
+//   and take every term only where that could show (HalfBandBlocks.h).
+// - With two sub-samples per sample the up-sampler's first sub-sample sees
+//   the same stuffed value at every tap but the centre: a fixed part plus
+//   one term, wherever the values confirm it (ConstantWindowOutputs).
+// So the chain runs in stages over a chunk of frames:
+// settings -> high/low-pass, decimator, pre-shelf -> up-sampler ->
 // saturator -> down-sampler -> de-shelf, gains, bypass and DC blocker.
 //
 // The settings are read per sample (and per saturator evaluation) in a pass
 // of their own at the start of each chunk, in the order the chain reads them;
 // both channels of a sample use the same readings. A chunk is sized by frames
 // and by saturator evaluations; a sample with more sub-samples than a chunk
-// holds runs the rest of them in further rounds of the saturator stage. Each filter object is
-// loaded into scratch memory at the start of a chunk and written back at its
-// end, so between chunks (and between blocks) the objects hold exactly the
+// holds runs the rest of them in further rounds of the saturator stage.
+// Each filter object is loaded into scratch memory at the start of a chunk
+// and written back at its end, so between chunks (and between blocks) the objects hold exactly the
 // state the per-sample reading leaves in them.
 
 #include <emmintrin.h>
