@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "PreampTestSupport.h"
+#include "RequestedSimdPath.h"
 #include "support/PreampOracle.h"
 
 namespace {
@@ -135,7 +136,12 @@ Stereo RandomInput(std::mt19937& rng, int n)
   return s;
 }
 
-TEST(PreampFastPath, MatchesTheReferenceBitForBit)
+// Each test runs on the instruction set path chosen at load.
+class PreampFastPath : public OnRequestedSimdPath
+{
+};
+
+TEST_F(PreampFastPath, MatchesTheReferenceBitForBit)
 {
   const int sizes[] = {0, 1, 2, 3, 5, 31, 63, 64, 65, 127, 128, 129, 200, 511, 512, 513, 1000, 2049};
   const double rates[] = {44100.0, 48000.0, 88200.0, 96000.0, 192000.0};
@@ -169,7 +175,7 @@ TEST(PreampFastPath, MatchesTheReferenceBitForBit)
   }
 }
 
-TEST(PreampFastPath, MatchesTheReferenceOnLongSteadyRuns)
+TEST_F(PreampFastPath, MatchesTheReferenceOnLongSteadyRuns)
 {
   // Long blocks with one setting set each: every oversampling factor the
   // kernel treats differently, in both bypass states.
@@ -198,7 +204,7 @@ TEST(PreampFastPath, MatchesTheReferenceOnLongSteadyRuns)
 
 namespace {
 
-TEST(PreampFastPath, MatchesTheReferenceOnceHugeInputOverflowsTheFilters)
+TEST_F(PreampFastPath, MatchesTheReferenceOnceHugeInputOverflowsTheFilters)
 {
   // Finite input is processed as it stands: values near the top of the
   // double range overflow inside the chain and leave non-finite states,
@@ -233,7 +239,7 @@ TEST(PreampFastPath, MatchesTheReferenceOnceHugeInputOverflowsTheFilters)
 
 namespace {
 
-TEST(PreampFastPath, MatchesTheReferenceAcrossBreaksInTheTwoSubSampleRhythm)
+TEST_F(PreampFastPath, MatchesTheReferenceAcrossBreaksInTheTwoSubSampleRhythm)
 {
   // Two sub-samples per sample leave every other up-sampler input at the
   // same value; each of these breaks that rhythm somewhere inside the
