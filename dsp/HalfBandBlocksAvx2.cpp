@@ -144,7 +144,8 @@ VELMORA_AVX2 void ResamplerOutputsStep(const double* w, const int* pos, int coun
   for (; j + 2 <= count; j += 2)
     ResamplerGroup<1, Step>(w, pos + j, slot ? slot + j : nullptr, c, offsets, dst);
   if (j < count)
-    halfband_detail::ResamplerOutputsStep<Step>(w, pos + j, count - j, c, offsets, dst, slot ? slot + j : nullptr);
+    halfband_detail::ResamplerOutputsStep<Step>(w, pos + j, count - j, c, offsets, dst,
+                                                slot ? slot + j : nullptr);
 }
 
 // The sums that skip the zero taps read, for a call, only the values at odd
@@ -193,7 +194,8 @@ VELMORA_AVX2 inline void PairedSums(const double* const cls[2], const int* a, co
 }
 
 template <int P>
-VELMORA_AVX2 inline void PairedGroup(const double* const cls[2], const int* a, const int* aSlot, const int* bSlot,
+VELMORA_AVX2 inline void PairedGroup(const double* const cls[2], const int* a, const int* aSlot,
+                                     const int* bSlot,
                                      const V* c, const double* offsets, double* dst)
 {
   W r[P];

@@ -306,8 +306,9 @@ void RunEvaluations(OSAA* const up[2], OSAA* const down[2], Scratch& s, const do
   if (calls > 0)
   {
     // Down-sampler outputs, only at the kept sub-samples.
-    ActiveHalfBandKernels().resamplerOutputs(s.down, s.downCall, kept, cDown, downTapsSparse && AllFinite(s.down, kAAHist + calls),
-                     s.downOffset, s.s, s.downSample);
+    const bool downSparse = downTapsSparse && AllFinite(s.down, kAAHist + calls);
+    ActiveHalfBandKernels().resamplerOutputs(s.down, s.downCall, kept, cDown, downSparse, s.downOffset, s.s,
+                                             s.downSample);
     StoreHistory(up, s.up, calls);
     StoreHistory(down, s.down, calls);
     up[0]->mOffset = Left(upOffset);

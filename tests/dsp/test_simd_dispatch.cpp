@@ -56,13 +56,15 @@ TEST(SimdDispatch, RunsThePathTheEnvironmentNamedAtLoad)
   std::string message;
   const SimdPath expected = ChooseSimdPath(setting, __builtin_cpu_supports("avx2"), message);
   EXPECT_EQ(velmora::dsp::ActiveSimdPath(), expected)
-    << "VELMORA_SIMD=" << (setting ? setting : "(unset)") << " ran " << SimdPathName(velmora::dsp::ActiveSimdPath());
+    << "VELMORA_SIMD=" << (setting ? setting : "(unset)") << " ran "
+    << SimdPathName(velmora::dsp::ActiveSimdPath());
 }
 
 TEST(SimdDispatch, SaysOnStandardErrorWhenASettingCannotBeFollowed)
 {
   // This program again, loaded with settings it has to fall back from.
-  const std::vector<std::string> argv = {"/proc/self/exe", "--gtest_filter=SimdDispatch.RunsThePathTheEnvironmentNamedAtLoad"};
+  const std::vector<std::string> argv = {"/proc/self/exe",
+                                         "--gtest_filter=SimdDispatch.RunsThePathTheEnvironmentNamedAtLoad"};
   velmora::test::ProgramOptions unknown;
   unknown.env["VELMORA_SIMD"] = "turbo";
   const velmora::test::ProgramResult r = velmora::test::RunProgram(argv, unknown);
