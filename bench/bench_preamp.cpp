@@ -1,12 +1,24 @@
 // ProcessBlock on stereo blocks of 512 frames at 48 kHz, oversampling off and
-// on, next to the plain per-sample reading of the same chain. Reports the
-// time per stereo frame (per_frame) and the real-time factor (realtime:
-// seconds of stereo audio per second of one core).
+// on, next to the plain per-sample reading of the same chain, with "BOOST" at
+// 42 and with every setting at its default. Reports the time per stereo
+// frame (per_frame) and the real-time factor (realtime: seconds of stereo
+// audio per second of one core). After the run it prints to standard error
+// how many times faster than the reading the block kernel was, from the
+// medians when there are repetitions and from the means otherwise; standard
+// output stays what the chosen format makes of it.
+//
+// Side by side: taskset -c 2 velmora-bench --benchmark_repetitions=9
+//   --benchmark_enable_random_interleaving=true
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
 #include <random>
+#include <set>
 #include <vector>
 
 #include "support/PreampOracle.h"
@@ -35,14 +47,16 @@ std::vector<double> Material(int channel)
   return x;
 }
 
-void Preamp(benchmark::State& state, bool oversampling, bool reference)
+void Preamp(benchmark::State& state, bool oversampling, bool reference, bool boost42)
 {
   Velmora plug(iplug::InstanceInfo{});
   plug.SetSampleRate(kRate);
   velmora::dsp::PreampState& preamp = VelmoraTestAccess::State(plug);
+  WriteSettings(preamp, kDefaultSettings);
   preamp.mOversampleFactor.store(oversampling ? 2 : 0);
   preamp.mLatencySamples.store(oversampling ? 80 : 16);
-  preamp.mDrive.store(0.4216965034285895); // "BOOST" 42, well into the curve
+  if (boost42)
+    preamp.mDrive.store(0.4216965034285895); // "BOOST" 42, well into the curve
 
   std::vector<double> in[2] = {Material(0), Material(1)};
   std::vector<double> out[2] = {std::vector<double>(kBlock), std::vector<double>(kBlock)};
@@ -69,11 +83,98 @@ void Preamp(benchmark::State& state, bool oversampling, bool reference)
   state.counters["realtime"] = benchmark::Counter(kBlock / kRate, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-BENCHMARK_CAPTURE(Preamp, ProcessBlock_oversampling_off, false, false);
-BENCHMARK_CAPTURE(Preamp, ProcessBlock_oversampling_on, true, false);
-BENCHMARK_CAPTURE(Preamp, Reference_oversampling_off, false, true);
-BENCHMARK_CAPTURE(Preamp, Reference_oversampling_on, true, true);
+BENCHMARK_CAPTURE(Preamp, ProcessBlock_oversampling_off, false, false, true);
+BENCHMARK_CAPTURE(Preamp, ProcessBlock_oversampling_on, true, false, true);
+BENCHMARK_CAPTURE(Preamp, Reference_oversampling_off, false, true, true);
+BENCHMARK_CAPTURE(Preamp, Reference_oversampling_on, true, true, true);
+BENCHMARK_CAPTURE(Preamp, ProcessBlock_default_oversampling_off, false, false, false);
+BENCHMARK_CAPTURE(Preamp, ProcessBlock_default_oversampling_on, true, false, false);
+BENCHMARK_CAPTURE(Preamp, Reference_default_oversampling_off, false, true, false);
+BENCHMARK_CAPTURE(Preamp, Reference_default_oversampling_on, true, true, false);
+
+// The chosen display reporter, passed every result; at the end the
+// reference-to-kernel ratio of each pair of benchmarks that both ran.
+class RatioReporter : public benchmark::BenchmarkReporter
+{
+public:
+  explicit RatioReporter(benchmark::BenchmarkReporter* display) : mDisplay(display) {}
+
+  bool ReportContext(const Context& context) override { return mDisplay->ReportContext(context); }
+
+  void ReportRuns(const std::vector<Run>& runs) override
+  {
+    for (const Run& run : runs)
+    {
+      if (run.error_occurred)
+        continue;
+      const std::string name = run.run_name.str();
+      mNames.insert(name);
+      if (run.run_type == Run::RT_Aggregate)
+      {
+        if (run.aggregate_name == "median")
+          mMedian[name] = run.GetAdjustedRealTime();
+      }
+      else
+      {
+        Sum& sum = mSum[name];
+        sum.total += run.GetAdjustedRealTime();
+        ++sum.count;
+      }
+    }
+    mDisplay->ReportRuns(runs);
+  }
+
+  void Finalize() override
+  {
+    mDisplay->Finalize();
+    for (const std::string& name : mNames)
+    {
+      const std::string::size_type at = name.find("ProcessBlock_");
+      if (at == std::string::npos)
+        continue;
+      const std::string reference = name.substr(0, at) + "Reference_" + name.substr(at + 13);
+      const double kernel = Time(name);
+      const double plain = Time(reference);
+      if (kernel > 0.0 && plain > 0.0)
+        std::fprintf(stderr, "ratio %s: %.2fx (reference %.1f ns/frame, kernel %.1f ns/frame, %s)\n",
+                     name.substr(at + 13).c_str(), plain / kernel, plain / kBlock, kernel / kBlock,
+                     mMedian.count(name) && mMedian.count(reference) ? "medians" : "means");
+    }
+  }
+
+private:
+  struct Sum
+  {
+    double total = 0.0;
+    int count = 0;
+  };
+
+  // Nanoseconds per block: the median if there is one, else the mean.
+  double Time(const std::string& name) const
+  {
+    const auto median = mMedian.find(name);
+    if (median != mMedian.end())
+      return median->second;
+    const auto sum = mSum.find(name);
+    return sum == mSum.end() || sum->second.count == 0 ? 0.0 : sum->second.total / sum->second.count;
+  }
+
+  benchmark::BenchmarkReporter* mDisplay;
+  std::map<std::string, double> mMedian;
+  std::map<std::string, Sum> mSum;
+  std::set<std::string> mNames;
+};
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    return 1;
+  std::unique_ptr<benchmark::BenchmarkReporter> display(benchmark::CreateDefaultDisplayReporter());
+  RatioReporter reporter(display.get());
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -128,6 +128,22 @@ inline void ResamplerSums(const double* w, const int* pos, const V* c, V* r)
 
 } // namespace halfband_detail
 
+namespace halfband_detail {
+
+// After sums that skipped the zero taps: a zero result may carry the other
+// sign than the full sum gives, so it is done again with every term.
+inline void RedoZeroDecimatorOutputs(const double* w, int n, const V* c, double* y)
+{
+  for (int m = 0; m < n; ++m)
+  {
+    const V r = Ld(y + 2 * m);
+    if (_mm_movemask_pd(_mm_cmpeq_pd(r, _mm_setzero_pd())) != 0)
+      DecimatorSums<1, 1>(w, m, c, y);
+  }
+}
+
+} // namespace halfband_detail
+
 // OSEQ: the outputs of n calls into y, (left, right) per call. w holds the
 // 65 old values, then the pair (a, b) of each call. `sparse` may be true only
 // when the taps at even distances from the centre are zero and the buffer
@@ -147,13 +163,7 @@ inline void DecimatorOutputs(const double* w, int n, const V* c, bool sparse, do
     halfband_detail::DecimatorSums<4, 2>(w, m, c, y);
   for (; m < n; ++m)
     halfband_detail::DecimatorSums<1, 2>(w, m, c, y);
-  // A zero result may carry the other sign than the full sum gives: redo it.
-  for (m = 0; m < n; ++m)
-  {
-    const V r = Ld(y + 2 * m);
-    if (_mm_movemask_pd(_mm_cmpeq_pd(r, _mm_setzero_pd())) != 0)
-      halfband_detail::DecimatorSums<1, 1>(w, m, c, y);
-  }
+  halfband_detail::RedoZeroDecimatorOutputs(w, n, c, y);
 }
 
 namespace halfband_detail {
@@ -197,6 +207,59 @@ inline void ResamplerOutputs(const double* w, const int* pos, int count, const V
     halfband_detail::ResamplerOutputsStep<2>(w, pos, count, c, offsets, dst, slot);
   else
     halfband_detail::ResamplerOutputsStep<1>(w, pos, count, c, offsets, dst, slot);
+}
+
+// OSAA with the sums that skip the zero taps: every call whose window holds
+// one and the same non-zero value at each position an odd tap reads. With
+// two sub-samples per sample those are the positions of the stuffed zeros
+// of the calls that take a sample, and each holds the zero plus the same
+// offset, so the sum over them is one fixed part, and the call's result is
+// that part plus the centre tap's term, minus the call's offset. The
+// condition is checked on the values themselves, position by position, so it
+// holds whatever put them there: an odd factor anywhere in the window, a
+// history cleared to zero or any other value breaks it and the call gets its
+// full sum. The fixed part is accumulated in the sums' own order, and with a
+// non-zero value, equal compares mean equal bits.
+//
+// Writes those calls' results (y - offset, to dst + 2 * m for call m) and
+// the other calls, in order, to rest; returns how many those are. `sparse` as
+// for ResamplerOutputs must hold. run is scratch memory of kHistory + calls
+// ints.
+inline int ConstantWindowOutputs(const double* w, int calls, const V* c, const double* offsets, double* dst,
+                                 int* rest, int* run)
+{
+  constexpr int kOddPositions = halfband_detail::kAACentre; // odd distances 1, 3, .., 127
+  const int frames = OSAA::kHistory + calls;
+  // The value the first call's nearest odd position holds.
+  const V k = Ld(w + 2 * (OSAA::kHistory - 1));
+  if (!NonZero(k))
+  {
+    for (int m = 0; m < calls; ++m)
+      rest[m] = m;
+    return calls;
+  }
+  // run[f]: how many of the frames f, f - 2, f - 4, ... in a row hold k.
+  for (int f = 0; f < frames; ++f)
+  {
+    const bool same = _mm_movemask_pd(_mm_cmpeq_pd(Ld(w + 2 * f), k)) == 3;
+    run[f] = same ? (f >= 2 ? run[f - 2] : 0) + 1 : 0;
+  }
+  V fixed = _mm_mul_pd(c[1], _mm_add_pd(k, k));
+  for (int t = 3; t < halfband_detail::kAACentre; t += 2)
+    fixed = _mm_add_pd(fixed, _mm_mul_pd(c[t], _mm_add_pd(k, k)));
+  const V centre = c[halfband_detail::kAACentre];
+  int left = 0;
+  for (int m = 0; m < calls; ++m)
+  {
+    if (run[OSAA::kHistory - 1 + m] < kOddPositions)
+    {
+      rest[left++] = m;
+      continue;
+    }
+    const V r = _mm_add_pd(fixed, _mm_mul_pd(centre, Ld(w + 2 * (halfband_detail::kAACentre + 1 + m))));
+    St(dst + 2 * m, _mm_sub_pd(r, Ld(offsets + 2 * m)));
+  }
+  return left;
 }
 
 // True when no value among the first `frames` frames of a work buffer is

@@ -11,25 +11,35 @@
 // What makes it fast:
 // - Both channels share one SSE2 register: lane 0 left, lane 1 right.
 // - The recursive filters (the SVFs and the DC blocker) still run sample by
-//   sample, but the FIR resampling filters do not feed back into their own
-//   history, so a chunk's worth of their outputs is computed after their
-//   inputs are known, several outputs at once with one accumulator each.
+//   sample, but in as few loops as possible, so that their chains of
+//   dependent operations overlap: high-pass, low-pass, decimator and
+//   pre-shelf share one loop, de-shelf and DC blocker another.
+// - The saturator's C library calls do not depend on each other: a round's
+//   arguments are computed first, then the curve runs over all of them one
+//   function at a time (SaturatorPasses.h), then the compensation.
+// - The FIR resampling filters do not feed back into their own history, so
+//   a chunk's worth of their outputs is computed after their inputs are
+//   known, several outputs at once with one accumulator each, on the
+//   instruction set chosen at load (SimdDispatch.h).
 // - The down-sampler's outputs at the dropped sub-samples are not computed;
 //   their inputs still enter its history.
 // - Half the taps of the resampling filters are zero. Over a finite window
 //   their terms cannot change a non-zero sum, so the batched sums skip them
-//   and take every term only where that could show (HalfBandBlocks.cpp).
-// So the chain runs in stages over a chunk of frames, each stage one loop:
-// settings -> high/low-pass -> decimator -> pre-shelf -> up-sampler ->
+//   and take every term only where that could show (HalfBandBlocks.h).
+// - With two sub-samples per sample the up-sampler's first sub-sample sees
+//   the same stuffed value at every tap but the centre: a fixed part plus
+//   one term, wherever the values confirm it (ConstantWindowOutputs).
+// So the chain runs in stages over a chunk of frames:
+// settings -> high/low-pass, decimator, pre-shelf -> up-sampler ->
 // saturator -> down-sampler -> de-shelf, gains, bypass and DC blocker.
 //
 // The settings are read per sample (and per saturator evaluation) in a pass
 // of their own at the start of each chunk, in the order the chain reads them;
 // both channels of a sample use the same readings. A chunk is sized by frames
 // and by saturator evaluations; a sample with more sub-samples than a chunk
-// holds runs the rest of them in further rounds of the saturator stage. Each filter object is
-// loaded into scratch memory at the start of a chunk and written back at its
-// end, so between chunks (and between blocks) the objects hold exactly the
+// holds runs the rest of them in further rounds of the saturator stage.
+// Each filter object is loaded into scratch memory at the start of a chunk
+// and written back at its end, so between chunks (and between blocks) the objects hold exactly the
 // state the per-sample reading leaves in them.
 
 #include <emmintrin.h>
@@ -41,6 +51,8 @@
 #include "dsp/Lanes.h"
 #include "dsp/PreampBlock.h"
 #include "dsp/PreampStages.h"
+#include "dsp/SaturatorPasses.h"
+#include "dsp/SimdDispatch.h"
 
 namespace velmora::dsp {
 namespace {
@@ -127,8 +139,10 @@ struct Scratch
   alignas(16) double y[2 * kChunk];   // decimator output; then the pre-shelf output
   alignas(16) double t[2 * kMaxEvals]; // up-sampler output
   alignas(16) double s[2 * kChunk];   // saturator stage output
+  alignas(16) double curve[2 * kMaxEvals]; // saturator arguments, then the curve's values
 
-  int callIndex[kMaxEvals]; // 0, 1, 2, ...
+  int callIndex[kMaxEvals]; // up-sampler calls that need their full sums
+  int run[kAAHist + kMaxEvals];
   int downCall[kChunk];   // down-sampler call whose output a sample keeps
   int downSample[kChunk]; // ... and that sample
 };
@@ -205,12 +219,6 @@ void ReadChunkSettings(PreampState& p, Scratch& s, int n)
 }
 
 
-// Both channels' saturator with its compensation, lane by lane.
-inline V SaturateLanes(V x, double pad, double drive)
-{
-  return Pair(CompensatedSaturation(Left(x), pad, drive), CompensatedSaturation(Right(x), pad, drive));
-}
-
 // The round's evaluations: at the base rate straight into the stage output;
 // oversampled on each up-sampler output (doubled to make up for the stuffed
 // zeros) into the down-sampler's history, whose output is kept only at a
@@ -245,24 +253,44 @@ void RunEvaluations(OSAA* const up[2], OSAA* const down[2], Scratch& s, const do
     const bool upTapsSparse = LoadCoefficients(up, cUp) && NonZero(upOffset);
     downTapsSparse = LoadCoefficients(down, cDown) && NonZero(downOffset);
     LoadHistory(down, s.down);
-    for (int m = 0; m < calls; ++m)
-      s.callIndex[m] = m;
-    ResamplerOutputs(s.up, s.callIndex, calls, cUp, upTapsSparse && AllFinite(s.up, kAAHist + calls),
-                     s.upOffset, s.t, nullptr);
+    const bool upSparse = upTapsSparse && AllFinite(s.up, kAAHist + calls);
+    int full = calls;
+    if (upSparse)
+      full = ConstantWindowOutputs(s.up, calls, cUp, s.upOffset, s.t, s.callIndex, s.run);
+    else
+      for (int m = 0; m < calls; ++m)
+        s.callIndex[m] = m;
+    ActiveHalfBandKernels().resamplerOutputs(s.up, s.callIndex, full, cUp, upSparse, s.upOffset, s.t, nullptr);
   }
 
-  int kept = 0;
+  // The saturator's arguments (pad and drive applied) for every evaluation,
+  // then the curve over all of them, then the compensation.
   int m = 0;
   for (int e = 0; e < s.evals; ++e)
   {
+    V x;
+    if (s.evalKind[e] == kBaseRate)
+      x = Ld(u + 2 * s.evalFrame[e]);
+    else
+    {
+      const V t = Ld(s.t + 2 * m++);
+      x = _mm_add_pd(t, t);
+    }
+    St(s.curve + 2 * e, _mm_mul_pd(_mm_mul_pd(x, Splat(s.pad[e])), Splat(s.drive[e])));
+  }
+  SaturateAll(s.curve, 2 * s.evals);
+
+  int kept = 0;
+  m = 0;
+  for (int e = 0; e < s.evals; ++e)
+  {
     const int i = s.evalFrame[e];
+    const V z = _mm_div_pd(_mm_div_pd(Ld(s.curve + 2 * e), Splat(s.drive[e])), Splat(s.pad[e]));
     if (s.evalKind[e] == kBaseRate)
     {
-      St(s.s + 2 * i, SaturateLanes(Ld(u + 2 * i), s.pad[e], s.drive[e]));
+      St(s.s + 2 * i, z);
       continue;
     }
-    const V t = Ld(s.t + 2 * m);
-    const V z = SaturateLanes(_mm_add_pd(t, t), s.pad[e], s.drive[e]);
     downOffset = Negate(downOffset);
     St(s.down + 2 * (kAAHist + m), _mm_add_pd(z, downOffset));
     St(s.downOffset + 2 * m, downOffset);
@@ -278,8 +306,9 @@ void RunEvaluations(OSAA* const up[2], OSAA* const down[2], Scratch& s, const do
   if (calls > 0)
   {
     // Down-sampler outputs, only at the kept sub-samples.
-    ResamplerOutputs(s.down, s.downCall, kept, cDown, downTapsSparse && AllFinite(s.down, kAAHist + calls),
-                     s.downOffset, s.s, s.downSample);
+    const bool downSparse = downTapsSparse && AllFinite(s.down, kAAHist + calls);
+    ActiveHalfBandKernels().resamplerOutputs(s.down, s.downCall, kept, cDown, downSparse, s.downOffset, s.s,
+                                             s.downSample);
     StoreHistory(up, s.up, calls);
     StoreHistory(down, s.down, calls);
     up[0]->mOffset = Left(upOffset);
@@ -300,12 +329,21 @@ void ProcessChunk(PreampState& p, Scratch& s, double* const in[2], double* const
   OSAA* const downsampler[2] = {&p.mDownsamplerL, &p.mDownsamplerR};
   SVF* const deShelf[2] = {&p.mDeShelfL, &p.mDeShelfR};
 
-  // High-pass and low-pass at twice the rate, on the input followed by a
-  // zero; their output pairs go straight into the decimator's work buffer.
+  // One pass, frame by frame, so that the recursions overlap: high-pass and
+  // low-pass at twice the rate on the input followed by a zero (their
+  // output pairs go straight into the decimator's work buffer), the
+  // decimator's output as soon as its newest input is there, and the
+  // pre-emphasis shelf on it. The decimator takes the sums that skip the
+  // zero taps on the chance that the window is finite; if it was not, its
+  // outputs and the shelf are done again at the end with every term.
   LoadHistory(decimator, s.dec);
+  V c[OSEQ::kTaps];
+  const bool tapsSparse = LoadCoefficients(decimator, c);
+  const bool historyFinite = AllFinite(s.dec, kEQHist);
   {
-    SvfLanes hp(hpf), lp(lpf);
+    SvfLanes hp(hpf), lp(lpf), pre(preShelf);
     const V zero = _mm_setzero_pd();
+    V nonFinite = zero; // x - x is zero for a finite x, NaN otherwise
     double* dst = s.dec + 2 * kEQHist;
     for (int i = 0; i < n; ++i)
     {
@@ -313,28 +351,41 @@ void ProcessChunk(PreampState& p, Scratch& s, double* const in[2], double* const
                              _mm_sub_pd(Pair(SanitizeInput(in[0][i]), SanitizeInput(in[1][i])), Splat(s.d[i])));
       const V h0 = hp.Step(x);
       const V h1 = hp.Step(zero);
-      St(dst + 4 * i, lp.Step(h0));
-      St(dst + 4 * i + 2, lp.Step(h1));
+      const V l0 = lp.Step(h0);
+      const V l1 = lp.Step(h1);
+      St(dst + 4 * i, l0);
+      St(dst + 4 * i + 2, l1);
+      nonFinite = _mm_or_pd(nonFinite, _mm_or_pd(_mm_sub_pd(l0, l0), _mm_sub_pd(l1, l1)));
+      if (tapsSparse)
+      {
+        halfband_detail::DecimatorSums<1, 2>(s.dec, i, c, s.y);
+        // A zero may carry the other sign than the full sum gives.
+        if (!NonZero(Ld(s.y + 2 * i)))
+          halfband_detail::DecimatorSums<1, 1>(s.dec, i, c, s.y);
+      }
+      else
+      {
+        halfband_detail::DecimatorSums<1, 1>(s.dec, i, c, s.y);
+      }
+      St(s.y + 2 * i, pre.Step(Ld(s.y + 2 * i)));
     }
     hp.Store(hpf);
     lp.Store(lpf);
-  }
-
-  // Decimator.
-  {
-    V c[OSEQ::kTaps];
-    const bool sparse = LoadCoefficients(decimator, c) && AllFinite(s.dec, kEQHist + 2 * n);
-    DecimatorOutputs(s.dec, n, c, sparse, s.y);
+    const bool windowFinite = historyFinite && _mm_movemask_pd(_mm_cmpeq_pd(nonFinite, zero)) == 3;
+    if (tapsSparse && !windowFinite)
+    {
+      ActiveHalfBandKernels().decimatorOutputs(s.dec, n, c, false, s.y);
+      SvfLanes again(preShelf);
+      for (int i = 0; i < n; ++i)
+        St(s.y + 2 * i, again.Step(Ld(s.y + 2 * i)));
+      again.Store(preShelf);
+    }
+    else
+    {
+      pre.Store(preShelf);
+    }
   }
   StoreHistory(decimator, s.dec, 2 * n);
-
-  // Pre-emphasis shelf, in place.
-  {
-    SvfLanes pre(preShelf);
-    for (int i = 0; i < n; ++i)
-      St(s.y + 2 * i, pre.Step(Ld(s.y + 2 * i)));
-    pre.Store(preShelf);
-  }
   const double* u = s.y;
 
   // Saturator; an open last sample runs its further sub-samples in rounds.

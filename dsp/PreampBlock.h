@@ -11,7 +11,7 @@ namespace velmora::dsp {
 
 // The kernel works through a block in chunks of up to this many frames and
 // this many saturator evaluations (sub-samples).
-inline constexpr int kPreampChunkFrames = 64;
+inline constexpr int kPreampChunkFrames = 128;
 inline constexpr int kPreampChunkEvals = 2 * kPreampChunkFrames;
 
 // The per-block coefficient set-up of all eight filter records for the

@@ -1,8 +1,9 @@
 #pragma once
 // The resampling filters of both channels stepped a block at a time through
-// the block kernel's batched sums, in the kernel's chunk sizes: for the tests
-// that hold those sums to the filters' own process(). Channel 0 is lane 0;
-// values are interleaved (left, right) per call.
+// the block kernel's batched sums (on the path chosen at load), in the
+// kernel's chunk sizes: for the tests that hold those sums to the filters'
+// own process(). Channel 0 is lane 0; values are interleaved (left, right)
+// per call.
 
 #include <algorithm>
 
@@ -10,11 +11,11 @@
 #include "dsp/HalfBandFilters.h"
 #include "dsp/Lanes.h"
 #include "dsp/PreampBlock.h"
+#include "dsp/SimdDispatch.h"
 
 namespace velmora::test {
 
 using dsp::AllFinite;
-using dsp::DecimatorOutputs;
 using dsp::Ld;
 using dsp::Left;
 using dsp::LoadCoefficients;
@@ -22,7 +23,6 @@ using dsp::LoadHistory;
 using dsp::Negate;
 using dsp::NonZero;
 using dsp::Pair;
-using dsp::ResamplerOutputs;
 using dsp::Right;
 using dsp::St;
 using dsp::StoreHistory;
@@ -46,7 +46,7 @@ inline void DecimateBlock(OSEQ* const f[2], const double* pairs, int n, double* 
     const int len = std::min(kChunk, n - done);
     LoadHistory(f, w);
     std::copy(pairs + 4 * done, pairs + 4 * (done + len), w + 2 * kEQHist);
-    DecimatorOutputs(w, len, c, tapsSparse && AllFinite(w, kEQHist + 2 * len), out);
+    dsp::ActiveHalfBandKernels().decimatorOutputs(w, len, c, tapsSparse && AllFinite(w, kEQHist + 2 * len), out);
     StoreHistory(f, w, 2 * len);
     std::copy(out, out + 2 * len, y + 2 * done);
     done += len;
@@ -74,8 +74,8 @@ inline void ResampleBlock(OSAA* const f[2], const double* v, int n, double* y)
       St(offsets + 2 * m, offset);
       calls[m] = m;
     }
-    ResamplerOutputs(w, calls, len, c, tapsSparse && NonZero(offset) && AllFinite(w, kAAHist + len), offsets,
-                     y + 2 * done, nullptr);
+    const bool sparse = tapsSparse && NonZero(offset) && AllFinite(w, kAAHist + len);
+    dsp::ActiveHalfBandKernels().resamplerOutputs(w, calls, len, c, sparse, offsets, y + 2 * done, nullptr);
     StoreHistory(f, w, len);
     done += len;
   }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "PreampTestSupport.h"
+#include "RequestedSimdPath.h"
 #include "support/PreampOracle.h"
 
 namespace {
@@ -135,7 +136,12 @@ Stereo RandomInput(std::mt19937& rng, int n)
   return s;
 }
 
-TEST(PreampFastPath, MatchesTheReferenceBitForBit)
+// Each test runs on the instruction set path chosen at load.
+class PreampFastPath : public OnRequestedSimdPath
+{
+};
+
+TEST_F(PreampFastPath, MatchesTheReferenceBitForBit)
 {
   const int sizes[] = {0, 1, 2, 3, 5, 31, 63, 64, 65, 127, 128, 129, 200, 511, 512, 513, 1000, 2049};
   const double rates[] = {44100.0, 48000.0, 88200.0, 96000.0, 192000.0};
@@ -169,7 +175,7 @@ TEST(PreampFastPath, MatchesTheReferenceBitForBit)
   }
 }
 
-TEST(PreampFastPath, MatchesTheReferenceOnLongSteadyRuns)
+TEST_F(PreampFastPath, MatchesTheReferenceOnLongSteadyRuns)
 {
   // Long blocks with one setting set each: every oversampling factor the
   // kernel treats differently, in both bypass states.
@@ -198,7 +204,7 @@ TEST(PreampFastPath, MatchesTheReferenceOnLongSteadyRuns)
 
 namespace {
 
-TEST(PreampFastPath, MatchesTheReferenceOnceHugeInputOverflowsTheFilters)
+TEST_F(PreampFastPath, MatchesTheReferenceOnceHugeInputOverflowsTheFilters)
 {
   // Finite input is processed as it stands: values near the top of the
   // double range overflow inside the chain and leave non-finite states,
@@ -226,6 +232,55 @@ TEST(PreampFastPath, MatchesTheReferenceOnceHugeInputOverflowsTheFilters)
     // The right channel's states stayed finite; the left's did not.
     EXPECT_TRUE(std::isfinite(pair.f.mHpfR.ic1eq));
     EXPECT_FALSE(std::isfinite(pair.f.mHpfL.ic1eq));
+  }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PreampFastPath, MatchesTheReferenceAcrossBreaksInTheTwoSubSampleRhythm)
+{
+  // Two sub-samples per sample leave every other up-sampler input at the
+  // same value; each of these breaks that rhythm somewhere inside the
+  // filter's window, and the following blocks must still match as the
+  // window fills up again.
+  enum Break { kReset, kOddFactor, kSingleSubSample, kOversamplingOff, kOneFrameBlocks };
+  for (Break b : {kReset, kOddFactor, kSingleSubSample, kOversamplingOff, kOneFrameBlocks})
+  {
+    SCOPED_TRACE(testing::Message() << "break " << b);
+    Pair pair;
+    VelmoraSettings s;
+    s.oversampleFactor = 2;
+    s.latencySamples = 80;
+    s.drive = 1.7782794100389228;
+    pair.Apply(s);
+    std::mt19937 rng(40 + b);
+    ASSERT_TRUE(pair.Block(Noise(300, 0.5, 7 + b), false));
+    switch (b)
+    {
+    case kReset:
+      pair.fast->OnReset();
+      pair.ref->OnReset();
+      break;
+    case kOddFactor:
+    case kSingleSubSample:
+    case kOversamplingOff:
+    {
+      VelmoraSettings t = s;
+      t.oversampleFactor = b == kOddFactor ? 3 : b == kSingleSubSample ? 1 : 0;
+      pair.Apply(t);
+      ASSERT_TRUE(pair.Block(Noise(5, 0.5, 3), false));
+      pair.Apply(s);
+      break;
+    }
+    case kOneFrameBlocks:
+      for (int i = 0; i < 70; ++i)
+        ASSERT_TRUE(pair.Block(Noise(1, 0.5, 100 + i), false)) << i;
+      break;
+    }
+    for (int n : {1, 17, 40, 64, 200})
+      ASSERT_TRUE(pair.Block(Noise(static_cast<size_t>(n), 0.5, 60 + n), false)) << n;
   }
 }
 

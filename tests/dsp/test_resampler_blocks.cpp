@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "RequestedSimdPath.h"
 #include "ResamplerBlocks.h"
 
 namespace {
@@ -57,7 +58,12 @@ double Value(std::mt19937& rng, Material m, int index)
 const Material kMaterials[] = {Material::Ordinary, Material::SignedZeros, Material::Tiny, Material::NonFinite};
 const int kLengths[] = {1, 3, 64, 65, 129, 200, 300};
 
-TEST(ResamplerBlocks, DecimatorMatchesProcessCallByCall)
+// Each test runs on the instruction set path chosen at load.
+class ResamplerBlocks : public velmora::test::OnRequestedSimdPath
+{
+};
+
+TEST_F(ResamplerBlocks, DecimatorMatchesProcessCallByCall)
 {
   for (Material material : kMaterials)
   {
@@ -85,7 +91,7 @@ TEST(ResamplerBlocks, DecimatorMatchesProcessCallByCall)
   }
 }
 
-TEST(ResamplerBlocks, DecimatorKeepsTheSignOfAZeroResult)
+TEST_F(ResamplerBlocks, DecimatorKeepsTheSignOfAZeroResult)
 {
   // A window where every non-zero tap meets a zero pair giving a -0 product
   // and the centre is -0, while the zero taps meet positive pairs: the full
@@ -115,7 +121,7 @@ TEST(ResamplerBlocks, DecimatorKeepsTheSignOfAZeroResult)
   EXPECT_TRUE(SameValue(y[2 * m], expected)) << std::signbit(y[2 * m]);
 }
 
-TEST(ResamplerBlocks, OversamplingFilterMatchesProcessCallByCall)
+TEST_F(ResamplerBlocks, OversamplingFilterMatchesProcessCallByCall)
 {
   for (Material material : kMaterials)
   {
