@@ -6,6 +6,7 @@ namespace velmora::dsp {
 
 // Index k weighs the history pair at distance 64 - k from the centre; the
 // taps at even distances are zero.
+// clang-format off: eight taps a row.
 const double kOSAATaps[OSAA::kTaps] = {
   0.0, -0.000005, 0.0, 0.000012, 0.0, -0.000025, 0.0, 0.000045,
   0.0, -0.000075, 0.0, 0.000118, 0.0, -0.00018, 0.0, 0.000264,
@@ -26,6 +27,7 @@ const double kOSEQTaps[OSEQ::kTaps] = {
   0.0, -0.036479, 0.0, 0.056928, 0.0, -0.101933, 0.0, 0.316897,
   0.5,
 };
+// clang-format on
 
 } // namespace velmora::dsp
 
