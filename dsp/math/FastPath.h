@@ -100,35 +100,34 @@ inline V Gather(const double* table, U index)
 // 2^-77) and C2's own error (2^-96 |k| <= 2^-77): within 2^-76 (2^-80 for
 // tanh). |rl| <= 2^-63.
 //
-// Polynomial. exp(r) - 1 = r + r^2 c(r), c(r) = 1/2 + r/6 + r^2/24 + r^3/120
-// up to r^6/720 (1.001) < 2^-72.6. q = rh^2 c(rh) + rl rh, in doubles: the
-// terms dropped with rl are below 2^-84; rh^2, the product by c and the
-// rounding of c (at most 2^-54 + 2^-65 on 1/2, relatively 2^-53) make 3
-// relative errors of 2^-53 on q <= 2^-22.04, 2^-73.2, the sum with rl rh
-// 2^-76 (the rounded coefficients: below 2^-87). w = rl + q rounds once more
-// (|w| < 2^-22: 2^-76). So p = rh + w is exp(r) - 1 within
-// 2^-72.6 + 2^-73.2 + 2^-76 + 2^-76 + 2^-84 < 2^-71.65, with the reduction
-// (2^-76, times 1.001).
+// Polynomial. exp(r) - 1 = r + r^2/2 + r^2 d(r), d(r) = r/6 + r^2/24 + r^3/120
+// up to r^6/720 (1.001) < 2^-72.6. In doubles: sq = rh^2 rounds at
+// 2^-74.04 (relatively 2^-53 of sq < 2^-21.04), sq/2 is exact;
+// q = sq/2 + (sq d + rl rh) rounds at 2^-76 (|q| < 2^-22), the inner terms
+// (below 2^-34, with d's own roundings) at 2^-85, the rounded coefficients
+// below 2^-87, the terms dropped with rl below 2^-84; w = rl + q rounds at
+// 2^-76. So p = rh + w is exp(rh + rl) - 1 within
+// 2^-72.6 + 2^-75.04 + 2^-76 + 2^-76 + 2^-84, and exp(r) - 1 within that
+// plus the reduction's 2^-76 (1.001).
 //
 // Table. 2^(j/512) = A + B, A rounded to 26 significant bits (|B| <= 2^-26),
 // B rounded (2^-80).
 //
 // Assembly. y = A (1 + p) + B (1 + p), with only the leading term exact:
 // rh is split into rhh (26 bits) and rhl (Dekker), so P = A rhh is exact and
-// A + P = s + sl exactly (FastTwoSum: A >= 1 > |P|). The rest,
-// rest = A w + (A rhl + B ph) with ph = rh + w rounded, is below 2^-21 and
-// rounds at 2^-75 twice (A w, and the sum), the small products at 2^-89
-// (three of them, the error of ph times B included). Then
-// lo = (B + sl) + rest rounds at 2^-74 (the inner sum, below 2^-26, at
-// 2^-80) and y = FastTwoSum(s, lo).
+// A + P = s + sl exactly (FastTwoSum: A >= 1 > |P|, |sl| <= 2^-52). The
+// rest, rest = A w + ((A rhl + B rh) + B w), is below 2^-21 and rounds at
+// 2^-75 twice (A w, and the sum), the small products and their sums at 2^-88
+// (four). Then lo = (B + sl) + rest rounds at 2^-74 (the inner sum at
+// 2^-79), and y = s + lo with |lo| < 2^-20.9.
 //
 // Bound. Against Y = exp(x)/2^e = T exp(r) >= T (1 - 2^-10.5), T = 2^(j/512):
-//   A (errors of p)   <= T (1 + 2^-26) (2^-71.65 + 2^-76)
-//   table             <= 2^-80 (1.001)
-//   roundings of rest and lo  <= 2^-75 + 2^-75 + 2^-74 + 2^-80 + 3 2^-89
-// relative: 2^-71.6 + (2^-73 + 2^-79.9) / (1 - 2^-10.5) < 2^-70.75 (the
-// figure kExpBound below); the ingredients are kept apart for tanh, which
-// subtracts 1 before the relative error is taken.
+//   alpha = (1 + 2^-26) (errors of p with the reduction) < 2^-72.04
+//     (relative to T),
+//   gamma = 2^-75 + 2^-75 + 2^-74 + 2^-79 + 4 2^-88 + 2^-80 (1.001) < 2^-72.97
+//     (absolute, the roundings and the table),
+// relative: 1.001 alpha + gamma / (1 - 2^-10.5) < 2^-71.43. The parts are
+// kept apart for tanh, which subtracts 1 before the relative error is taken.
 
 constexpr double kRoundShift = 0x1.8p52;
 
@@ -152,8 +151,9 @@ template <class V, class U>
   const V rh = r.hi;
   const V rl = r.lo;
 
-  const V c = 0.5 + rh * (1.0 / 6 + rh * (1.0 / 24 + rh * (1.0 / 120)));
-  const V q = rh * rh * c + rl * rh;
+  const V sq = rh * rh;
+  const V d = rh * (1.0 / 6) + sq * (1.0 / 24 + rh * (1.0 / 120));
+  const V q = sq * 0.5 + (sq * d + rl * rh);
   const V w = rl + q;
 
   constexpr double kSplitter = 134217729.0; // 2^27 + 1
@@ -164,12 +164,12 @@ template <class V, class U>
   const U j2 = (k & 511) << 1;
   const V head = Gather<V>(kExp2By512, j2);
   const V tail = Gather<V>(kExp2By512, j2 + 1);
-  const V ph = rh + w;
-  const V rest = head * w + (head * rhl + tail * ph);
+  const V rest = head * w + ((head * rhl + tail * rh) + tail * w);
   return {head, head * rhh, tail, rest, (k + (uint64_t{1} << 20)) >> 9};
 }
 
-// exp(x) / 2^e as hi + lo, |lo| <= ulp(hi)/2, within kExpBound relatively.
+// exp(x) / 2^e as hi + lo (|lo| < 2^-20.8 hi, not normalised: the rounding
+// test does not need it), within 2^-71.4 relatively.
 template <class V, class U>
 struct ExpReduced
 {
@@ -182,7 +182,7 @@ template <class V, class U>
 {
   const ExpParts<V, U> e = ExpSplit<V, U>(x);
   const Pair<V> s = FastTwoSum(e.head, e.product);
-  return {FastTwoSum(s.hi, (e.tail + s.lo) + e.rest), e.ePlus2048};
+  return {{s.hi, (e.tail + s.lo) + e.rest}, e.ePlus2048};
 }
 
 // 2^(e + offset) from e + 2048, as a double (the result must be normal).
@@ -194,12 +194,12 @@ inline V PowerOfTwo(U ePlus2048, int offset)
 
 // --- Rounding test -----------------------------------------------------------
 //
-// The exact value v lies within eps |hi| of hi + lo, with |lo| <= 2^-53 |hi|,
-// and each caller's margin 2^-m is a power of two at least 2^0.8 eps (so
-// |hi| 2^-m is exact). `up` and `down` are rounded sums of hi and of lo plus
-// or minus |hi| 2^-m. The rounding of lo +- |hi| 2^-m is within
-// 2^-53 (2^-53 + 2^-m) |hi| < 2^-105 |hi|, far less than the gap
-// (2^-m - eps) |hi| >= 0.42 2^-m |hi| (m <= 69), so
+// The exact value v lies within eps |hi| of hi + lo, with |lo| < 2^-20.8 |hi|
+// (exp; 2^-50 for tanh), and each caller's margin 2^-m is a power of two at
+// least 2 eps (so |hi| 2^-m is exact). `up` and `down` are rounded sums
+// of hi and of lo plus or minus |hi| 2^-m. The rounding of lo +- |hi| 2^-m is
+// within 2^-53 (2^-20.8 + 2^-m) |hi| < 2^-73.7 |hi|, less than the gap
+// (2^-m - eps) |hi| >= 2^-m-1 |hi| >= 2^-71 |hi| (m <= 70), so
 // fl(lo + |hi| 2^-m) >= lo + eps |hi| and fl(lo - |hi| 2^-m) <= lo - eps |hi|.
 // Rounding to nearest is monotonic, hence down <= RN(v) <= up; when they are
 // equal, both are RN(v). (v is never a midpoint: exp and tanh of a nonzero
@@ -218,8 +218,8 @@ inline Candidate<V> RoundBounds(Pair<V> y, M margin)
   return {y.hi + (y.lo + m), y.hi + (y.lo - m)};
 }
 
-// Exp: the fast-path bound is 2^-70.75, tested with a margin of 2^-69.
-constexpr double kExpMargin = 0x1p-69;
+// Exp: the fast-path bound is 2^-71.4, tested with a margin of 2^-70.
+constexpr double kExpMargin = 0x1p-70;
 
 // Fast range of Exp: 2^-54 < |x|, -706 <= x <= the largest finite case.
 // Below -706 a result may be subnormal; the accurate step rounds those once.
@@ -264,9 +264,9 @@ inline ExpFast<V, U> ExpFastPath(V x)
 // (2^e A - 1 >= 2^e A 2^-9.53 > |2^e P| when j != 0 or e != 0; 0 when both
 // are). The tail then rounds as in exp, once more with the low part of
 // 2^e A - 1 (below 2^-53 2^e A), and E = FastTwoSum over that. Against
-// exp(2a) - 1, with alpha = (1 + 2^-26)(2^-71.65 + 2^-80) the relative
-// errors of p and the reduction, gamma = 2^-72.99 the absolute roundings
-// (unit scale):
+// exp(2a) - 1, with alpha = 2^-72.14 the relative errors of p and the
+// reduction (2^-80 here) and gamma = 2^-72.97 the absolute roundings (at unit
+// scale, the one more with the low part of 2^e A - 1 included):
 //   e = 0: |dE| <= T alpha + gamma with T <= (1 + E)(1 + 2^-10.5), so
 //     |dE|/E <= (1 + 1/E) 1.001 alpha + gamma / E;
 //   e >= 1: 2^e Y - 1 >= 2^e Y / 2, so |dE|/E <= 2 (2 alpha + gamma) 1.001.
@@ -274,10 +274,11 @@ inline ExpFast<V, U> ExpFastPath(V x)
 // qh = RN(E.hi RN(1/D.hi)) is within 2^-51 and corrected by
 // (E - qh D) / D with an exact product: 2^-100 in all. dtanh/tanh =
 // 2/(E + 2) dE/E, at most dE/E.
-//   2^-7 <= a < 0.05: E >= 2a >= 2^-6: 65.1 alpha + 64 gamma < 2^-65.2,
+//   2^-7 <= a < 0.05: E >= 2a >= 2^-6: 65.1 alpha + 64 gamma < 2^-65.47,
 //     margin 2^-64;
-//   a >= 0.05: E >= 0.1: 11.02 alpha + 10 gamma < 2^-67.8, margin 2^-67
-//   (e >= 1 gives less: 2^-69.4).
+//   a >= 0.05: E >= 0.1: 11.02 alpha + 10 gamma < 2^-68.07, margin 2^-67
+//   (e >= 1 gives less: 2^-69.77).
+// The quotient is left as qh + ql, |ql| <= 2^-50 qh, for the rounding test.
 constexpr double kTanhLinear = 0x1.d12ed0af1a28p-27; // below: tanh(x) rounds to x
 constexpr double kTanhSaturated = 0x1.30fc1931f09cap+4; // from here: rounds to +-1
 constexpr double kTanhSeriesEnd = 0x1p-7;
@@ -315,7 +316,7 @@ inline Pair<V> TanhQuotient(V a)
   const V qh = e.hi * inv;
   const Pair<V> pi = TwoProd(qh, den.hi);
   const V rem = (((e.hi - pi.hi) - pi.lo) + e.lo) - qh * den.lo;
-  return FastTwoSum(qh, rem * inv);
+  return {qh, rem * inv};
 }
 
 // tanh(a) as an unevaluated sum hi + lo, and the relative margin of its test.
