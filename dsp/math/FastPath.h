@@ -87,6 +87,54 @@ inline V Gather(const double* table, U index)
   }
 }
 
+// table[index] and table[index + 1] in each lane: one 16-byte load a lane,
+// then a transpose.
+template <class V, class U>
+inline Pair<V> GatherPair(const double* table, U index)
+{
+  if constexpr (std::is_same_v<V, double>)
+    return {table[index], table[index + 1]};
+  else if constexpr (sizeof(V) == 16)
+  {
+    const __m128d p0 = _mm_loadu_pd(table + index[0]);
+    const __m128d p1 = _mm_loadu_pd(table + index[1]);
+    return {V(_mm_unpacklo_pd(p0, p1)), V(_mm_unpackhi_pd(p0, p1))};
+  }
+#ifdef __AVX__
+  else if constexpr (sizeof(V) == 32)
+  {
+    const __m256d x =
+      _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(table + index[0])), _mm_loadu_pd(table + index[2]), 1);
+    const __m256d y =
+      _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(table + index[1])), _mm_loadu_pd(table + index[3]), 1);
+    return {V(_mm256_unpacklo_pd(x, y)), V(_mm256_unpackhi_pd(x, y))};
+  }
+#endif
+  else
+    return {Gather<V>(table, index), Gather<V>(table, index + 1)};
+}
+
+// One bit a lane, set where the mask (a comparison's result) is true.
+template <class M>
+inline int LaneBits(M mask)
+{
+  if constexpr (std::is_same_v<M, bool>)
+    return mask ? 1 : 0;
+  else if constexpr (sizeof(M) == 16)
+    return _mm_movemask_pd(reinterpret_cast<__m128d>(mask));
+#ifdef __AVX__
+  else if constexpr (sizeof(M) == 32)
+    return _mm256_movemask_pd(reinterpret_cast<__m256d>(mask));
+#endif
+  else
+  {
+    int bits = 0;
+    for (int lane = 0; lane < static_cast<int>(sizeof(M) / sizeof(double)); ++lane)
+      bits |= (mask[lane] != 0 ? 1 : 0) << lane;
+    return bits;
+  }
+}
+
 // --- exp core ----------------------------------------------------------------
 //
 // x = (512 e + j) ln2/512 + r, and exp(x) = 2^e * 2^(j/512) * exp(r).
@@ -162,8 +210,9 @@ template <class V, class U>
   const V rhl = rh - rhh;
 
   const U j2 = (k & 511) << 1;
-  const V head = Gather<V>(kExp2By512, j2);
-  const V tail = Gather<V>(kExp2By512, j2 + 1);
+  const Pair<V> t = GatherPair<V>(kExp2By512, j2);
+  const V head = t.hi;
+  const V tail = t.lo;
   const V rest = head * w + ((head * rhl + tail * rh) + tail * w);
   return {head, head * rhh, tail, rest, (k + (uint64_t{1} << 20)) >> 9};
 }
@@ -340,11 +389,8 @@ inline TanhApprox<V> TanhCoreWithMargin(V a)
   }
   else
   {
-    Pair<V> t = TanhQuotient<V, U>(a);
-    bool any = false;
-    for (int lane = 0; lane < static_cast<int>(sizeof(V) / sizeof(double)); ++lane)
-      any = any || series[lane] != 0;
-    if (!any)
+    const Pair<V> t = TanhQuotient<V, U>(a);
+    if (LaneBits(series) == 0)
       return {t, margin};
     const Pair<V> p = TanhSeries(a);
     return {{Select(series, p.hi, t.hi), Select(series, p.lo, t.lo)},
