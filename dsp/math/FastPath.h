@@ -295,8 +295,9 @@ inline ExpFast<V, U> ExpFastPath(V x)
 
 // --- tanh ---------------------------------------------------------------------
 //
-// Three ways, by a = |x|, each with its own bound and rounding-test margin;
-// all lanes compute the quotient, and the series where any lane needs it.
+// Two ways, by a = |x|: a series for small a and a quotient above, with a
+// bound and a rounding-test margin for each range; all lanes compute the
+// quotient, and the series where any lane needs it.
 //
 // Series, a < 2^-7: tanh(a) = a + a^3 S(a^2) with
 // S(z) = -1/3 + 2z/15 - 17z^2/315 + 62z^3/2835 up to 1382 z^4/155925 and
@@ -325,16 +326,20 @@ inline ExpFast<V, U> ExpFastPath(V x)
 // 2/(E + 2) dE/E, at most dE/E.
 //   2^-7 <= a < 0.05: E >= 2a >= 2^-6: 65.1 alpha + 64 gamma < 2^-65.47,
 //     margin 2^-64;
-//   a >= 0.05: E >= 0.1: 11.02 alpha + 10 gamma < 2^-68.07, margin 2^-67
-//   (e >= 1 gives less: 2^-69.77).
+//   0.05 <= a < 0.25: E >= 0.1: 11.02 alpha + 10 gamma < 2^-68.07, margin
+//     2^-67;
+//   a >= 0.25: E >= 0.648 (e = 0): 2.545 alpha + 1.543 gamma < 2^-70.36, and
+//     2^-69.77 for e >= 1: margin 2^-68.
 // The quotient is left as qh + ql, |ql| <= 2^-50 qh, for the rounding test.
 constexpr double kTanhLinear = 0x1.d12ed0af1a28p-27; // below: tanh(x) rounds to x
 constexpr double kTanhSaturated = 0x1.30fc1931f09cap+4; // from here: rounds to +-1
 constexpr double kTanhSeriesEnd = 0x1p-7;
 constexpr double kTanhCoreStart = 0.05;
+constexpr double kTanhFarStart = 0.25;
 constexpr double kTanhSeriesMargin = 0x1p-65;
 constexpr double kTanhNearMargin = 0x1p-64;
 constexpr double kTanhCoreMargin = 0x1p-67;
+constexpr double kTanhFarMargin = 0x1p-68;
 
 // a where mask, else b (a bool for doubles, a lane mask for vectors).
 template <class V, class M>
@@ -380,7 +385,8 @@ template <class V, class U>
 inline TanhApprox<V> TanhCoreWithMargin(V a)
 {
   const auto series = a < kTanhSeriesEnd;
-  const V margin = Select(a < kTanhCoreStart, V{} + kTanhNearMargin, V{} + kTanhCoreMargin);
+  const V margin = Select(a < kTanhCoreStart, V{} + kTanhNearMargin,
+                          Select(a < kTanhFarStart, V{} + kTanhCoreMargin, V{} + kTanhFarMargin));
   if constexpr (std::is_same_v<V, double>)
   {
     if (series)

@@ -143,7 +143,7 @@ inline std::vector<double> Boundaries(Function f)
           0x1.62e42fefa39efp-12, // ln2/2048: the reduction's first nonzero k
           0.05, // the quotient's margin narrows
           0x1.62e42fefa39efp-2, // ln2/2: the first nonzero exponent
-          0.25,
+          0.25, // and once more
           0x1.30fc1931f09cap+4}; // tanh(x) rounds to 1 from here
 }
 
