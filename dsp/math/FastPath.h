@@ -87,78 +87,151 @@ inline V Gather(const double* table, U index)
   }
 }
 
+// table[index] and table[index + 1] in each lane: one 16-byte load a lane,
+// then a transpose.
+template <class V, class U>
+inline Pair<V> GatherPair(const double* table, U index)
+{
+  if constexpr (std::is_same_v<V, double>)
+    return {table[index], table[index + 1]};
+  else if constexpr (sizeof(V) == 16)
+  {
+    const __m128d p0 = _mm_loadu_pd(table + index[0]);
+    const __m128d p1 = _mm_loadu_pd(table + index[1]);
+    return {V(_mm_unpacklo_pd(p0, p1)), V(_mm_unpackhi_pd(p0, p1))};
+  }
+#ifdef __AVX__
+  else if constexpr (sizeof(V) == 32)
+  {
+    const __m256d x =
+      _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(table + index[0])), _mm_loadu_pd(table + index[2]), 1);
+    const __m256d y =
+      _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(table + index[1])), _mm_loadu_pd(table + index[3]), 1);
+    return {V(_mm256_unpacklo_pd(x, y)), V(_mm256_unpackhi_pd(x, y))};
+  }
+#endif
+  else
+    return {Gather<V>(table, index), Gather<V>(table, index + 1)};
+}
+
+// One bit a lane, set where the mask (a comparison's result) is true.
+template <class M>
+inline int LaneBits(M mask)
+{
+  if constexpr (std::is_same_v<M, bool>)
+    return mask ? 1 : 0;
+  else if constexpr (sizeof(M) == 16)
+    return _mm_movemask_pd(reinterpret_cast<__m128d>(mask));
+#ifdef __AVX__
+  else if constexpr (sizeof(M) == 32)
+    return _mm256_movemask_pd(reinterpret_cast<__m256d>(mask));
+#endif
+  else
+  {
+    int bits = 0;
+    for (int lane = 0; lane < static_cast<int>(sizeof(M) / sizeof(double)); ++lane)
+      bits |= (mask[lane] != 0 ? 1 : 0) << lane;
+    return bits;
+  }
+}
+
 // --- exp core ----------------------------------------------------------------
 //
-// x = (4096 e + 64 i + j) ln2/4096 + r with |r| <= ln2/8192 (1 + 2^-29), and
-// exp(x) = 2^e * 2^(i/64) * 2^(j/4096) * exp(r).
+// x = (512 e + j) ln2/512 + r, and exp(x) = 2^e * 2^(j/512) * exp(r).
 //
-// Reduction. k = 4096 e + 64 i + j is x * 4096/ln2 rounded to an integer by
-// adding and subtracting 1.5 * 2^52 (|k| < 2^23 here). ln2/4096 is
-// C1 + C2 + C3, C1 and C2 with at most 30 significant bits, so k*C1 and
-// k*C2 are exact; x - k*C1 is a multiple of 2^-66 (|x| >= 2^-14 whenever
-// k != 0) below 2^-13 in magnitude, hence exact. TwoSum keeps the next
-// subtraction exact; only k*C3 and the sum with it round (2^-103 each, as
-// |k*C3| < 2^-50), and C1 + C2 + C3 misses ln2/4096 by 2^-126, times |k|:
-// r = rh + rl within 2^-101.4.
+// Reduction. k = 512 e + j is x * 512/ln2 rounded to an integer by adding and
+// subtracting 1.5 * 2^52; |k| < 2^19.1 over exp's fast range (2^15 for
+// tanh's), so |r| <= ln2/1024 (1 + 2^-40) < 2^-10.52. ln2/512 is C1 + C2, C1
+// with 33 significant bits, so kd*C1 is exact; x - kd*C1 is exact (Sterbenz
+// when k != 0, x itself when k == 0). TwoSum keeps the subtraction of
+// t = kd*C2 exact, so r = rh + rl up to the rounding of t (|t| < 2^-23:
+// 2^-77) and C2's own error (2^-96 |k| <= 2^-77): within 2^-76 (2^-80 for
+// tanh). |rl| <= 2^-63.
 //
-// Polynomial. exp(r) - 1 = r + r^2/2 + r^2 (r/6 + r^2/24 + r^3/120 + r^4/720)
-// up to r^7/5040 < 2^-107. rh^2 is exact (TwoProd); the terms in rl beyond
-// rh rl (1 + rh/2) are below 2^-110; the bracket, below 2^-43 in magnitude,
-// is evaluated in doubles with at most 2^-93.1 of rounding in all (c within
-// 2^-52 relative, four sums below 2^-43, the rounded coefficients). So
-// p = exp(r) - 1 within 2^-93.1. When k == 0 (|r| < 2^-14.5, which tanh
-// uses) the same roundings scale with r^3: p is within 2^-83 |p|.
+// Polynomial. exp(r) - 1 = r + r^2/2 + r^2 d(r), d(r) = r/6 + r^2/24 + r^3/120
+// up to r^6/720 (1.001) < 2^-72.6. In doubles: sq = rh^2 rounds at
+// 2^-74.04 (relatively 2^-53 of sq < 2^-21.04), sq/2 is exact;
+// q = sq/2 + (sq d + rl rh) rounds at 2^-76 (|q| < 2^-22), the inner terms
+// (below 2^-34, with d's own roundings) at 2^-85, the rounded coefficients
+// below 2^-87, the terms dropped with rl below 2^-84; w = rl + q rounds at
+// 2^-76. So p = rh + w is exp(rh + rl) - 1 within
+// 2^-72.6 + 2^-75.04 + 2^-76 + 2^-76 + 2^-84, and exp(r) - 1 within that
+// plus the reduction's 2^-76 (1.001).
 //
-// Tables. 2^(i/64) and 2^(j/4096) are each a rounded double and a rounded
-// remainder, within 2^-106 relative; their product in double-double is
-// within 2^-103.4. T (1 + p) is assembled with one more exact product and
-// three rounded additions at 2^-52 (2^-104 in all).
+// Table. 2^(j/512) = A + B, A rounded to 26 significant bits (|B| <= 2^-26),
+// B rounded (2^-80).
 //
-// Bound: y = hi + lo is within 2^-93.1 + 2^-101.4 + 2^-103.4 + 2^-104, below
-// 2^-92.5, of exp(x) / 2^e, relatively, over the fast range (y is in
-// [0.9999, 1.99)). The largest error seen in 10^9 random arguments is 2^-94.
+// Assembly. y = A (1 + p) + B (1 + p), with only the leading term exact:
+// rh is split into rhh (26 bits) and rhl (Dekker), so P = A rhh is exact and
+// A + P = s + sl exactly (FastTwoSum: A >= 1 > |P|, |sl| <= 2^-52). The
+// rest, rest = A w + ((A rhl + B rh) + B w), is below 2^-21 and rounds at
+// 2^-75 twice (A w, and the sum), the small products and their sums at 2^-88
+// (four). Then lo = (B + sl) + rest rounds at 2^-74 (the inner sum at
+// 2^-79), and y = s + lo with |lo| < 2^-20.9.
+//
+// Bound. Against Y = exp(x)/2^e = T exp(r) >= T (1 - 2^-10.5), T = 2^(j/512):
+//   alpha = (1 + 2^-26) (errors of p with the reduction) < 2^-72.04
+//     (relative to T),
+//   gamma = 2^-75 + 2^-75 + 2^-74 + 2^-79 + 4 2^-88 + 2^-80 (1.001) < 2^-72.97
+//     (absolute, the roundings and the table),
+// relative: 1.001 alpha + gamma / (1 - 2^-10.5) < 2^-71.43. The parts are
+// kept apart for tanh, which subtracts 1 before the relative error is taken.
 
 constexpr double kRoundShift = 0x1.8p52;
 
+// exp(x) / 2^e = head + p + (tail + pl) + rest: head + p exact in
+// FastTwoSum order (see above), the rest small.
+template <class V, class U>
+struct ExpParts
+{
+  V head, product, tail, rest;
+  U ePlus2048; // e + 2048 (non-negative over the fast ranges)
+};
+
+template <class V, class U>
+[[gnu::always_inline]] inline ExpParts<V, U> ExpSplit(V x)
+{
+  const V shifted = x * k512ByLn2 + kRoundShift;
+  const U k = std::bit_cast<U>(shifted) - std::bit_cast<uint64_t>(kRoundShift);
+  const V kd = shifted - kRoundShift;
+  const V r1 = x - kd * kLn2By512Hi;
+  const Pair<V> r = TwoSum(r1, -(kd * kLn2By512Lo));
+  const V rh = r.hi;
+  const V rl = r.lo;
+
+  const V sq = rh * rh;
+  const V d = rh * (1.0 / 6) + sq * (1.0 / 24 + rh * (1.0 / 120));
+  const V q = sq * 0.5 + (sq * d + rl * rh);
+  const V w = rl + q;
+
+  constexpr double kSplitter = 134217729.0; // 2^27 + 1
+  const V sp = rh * kSplitter;
+  const V rhh = sp - (sp - rh);
+  const V rhl = rh - rhh;
+
+  const U j2 = (k & 511) << 1;
+  const Pair<V> t = GatherPair<V>(kExp2By512, j2);
+  const V head = t.hi;
+  const V tail = t.lo;
+  const V rest = head * w + ((head * rhl + tail * rh) + tail * w);
+  return {head, head * rhh, tail, rest, (k + (uint64_t{1} << 20)) >> 9};
+}
+
+// exp(x) / 2^e as hi + lo (|lo| < 2^-20.8 hi, not normalised: the rounding
+// test does not need it), within 2^-71.4 relatively.
 template <class V, class U>
 struct ExpReduced
 {
   Pair<V> y;
-  U ePlus2048; // e + 2048 (non-negative over the fast ranges)
+  U ePlus2048;
 };
 
 template <class V, class U>
 [[gnu::always_inline]] inline ExpReduced<V, U> ExpCore(V x)
 {
-  const V shifted = x * k4096ByLn2 + kRoundShift;
-  const U k = std::bit_cast<U>(shifted) - std::bit_cast<uint64_t>(kRoundShift);
-  const V kd = shifted - kRoundShift;
-  const V r1 = x - kd * kLn2By4096Hi;
-  const Pair<V> r0 = TwoSum(r1, -(kd * kLn2By4096Mid));
-  const Pair<V> r = TwoSum(r0.hi, r0.lo - kd * kLn2By4096Lo);
-  const V rh = r.hi;
-  const V rl = r.lo;
-
-  const Pair<V> sq = TwoProd(rh, rh);
-  const V c = rh * (1.0 / 6 + rh * (1.0 / 24 + rh * (1.0 / 120 + rh * (1.0 / 720))));
-  const Pair<V> u = FastTwoSum(rh, sq.hi * 0.5);
-  const V bracket = rl + (sq.lo * 0.5 + (rh * rl * (1.0 + 0.5 * rh) + sq.hi * c));
-  const Pair<V> p = FastTwoSum(u.hi, u.lo + bracket);
-
-  const U i = (k >> 6) & 63;
-  const U j = k & 63;
-  const V ch = Gather<V>(kExp2CoarseHi, i);
-  const V cl = Gather<V>(kExp2CoarseLo, i);
-  const V fh = Gather<V>(kExp2FineHi, j);
-  const V fl = Gather<V>(kExp2FineLo, j);
-  const Pair<V> m = TwoProd(ch, fh);
-  const V th = m.hi;
-  const V tl = m.lo + (ch * fl + cl * fh);
-
-  const Pair<V> w = TwoProd(th, p.hi);
-  const V low = tl + (w.lo + (th * p.lo + tl * p.hi));
-  const Pair<V> head = FastTwoSum(th, w.hi);
-  return {FastTwoSum(head.hi, head.lo + low), (k + (uint64_t{1} << 23)) >> 12};
+  const ExpParts<V, U> e = ExpSplit<V, U>(x);
+  const Pair<V> s = FastTwoSum(e.head, e.product);
+  return {{s.hi, (e.tail + s.lo) + e.rest}, e.ePlus2048};
 }
 
 // 2^(e + offset) from e + 2048, as a double (the result must be normal).
@@ -170,14 +243,16 @@ inline V PowerOfTwo(U ePlus2048, int offset)
 
 // --- Rounding test -----------------------------------------------------------
 //
-// The exact value v lies within eps |hi| (eps < 2^-bits) of hi + lo, with
-// |lo| <= 2^-52 |hi|. `up` and `down` are rounded sums of hi and of lo plus or
-// minus margin = |hi| 2^-bits (exact: a power-of-two multiple). The rounding
-// of lo +- margin is within 2^-105 |hi|, which the 4x gap between eps and
-// the margin covers, so fl(lo + margin) >= lo + eps |hi| and
-// fl(lo - margin) <= lo - eps |hi|. Rounding to nearest is monotonic, hence
-// down <= RN(v) <= up; when they are equal, both are RN(v). (v is never a
-// midpoint: exp and tanh of a nonzero double are transcendental.)
+// The exact value v lies within eps |hi| of hi + lo, with |lo| < 2^-20.8 |hi|
+// (exp; 2^-50 for tanh), and each caller's margin 2^-m is a power of two at
+// least 2 eps (so |hi| 2^-m is exact). `up` and `down` are rounded sums
+// of hi and of lo plus or minus |hi| 2^-m. The rounding of lo +- |hi| 2^-m is
+// within 2^-53 (2^-20.8 + 2^-m) |hi| < 2^-73.7 |hi|, less than the gap
+// (2^-m - eps) |hi| >= 2^-m-1 |hi| >= 2^-71 |hi| (m <= 70), so
+// fl(lo + |hi| 2^-m) >= lo + eps |hi| and fl(lo - |hi| 2^-m) <= lo - eps |hi|.
+// Rounding to nearest is monotonic, hence down <= RN(v) <= up; when they are
+// equal, both are RN(v). (v is never a midpoint: exp and tanh of a nonzero
+// double are transcendental.)
 
 template <class V>
 struct Candidate
@@ -185,15 +260,15 @@ struct Candidate
   V up, down;
 };
 
-template <class V>
-inline Candidate<V> RoundBounds(Pair<V> y, double margin)
+template <class V, class M>
+inline Candidate<V> RoundBounds(Pair<V> y, M margin)
 {
   const V m = y.hi * margin; // y.hi > 0 in both callers
   return {y.hi + (y.lo + m), y.hi + (y.lo - m)};
 }
 
-// Exp: the fast-path bound is 2^-92.5, tested with a margin of 2^-90.
-constexpr double kExpMargin = 0x1p-90;
+// Exp: the fast-path bound is 2^-71.4, tested with a margin of 2^-70.
+constexpr double kExpMargin = 0x1p-70;
 
 // Fast range of Exp: 2^-54 < |x|, -706 <= x <= the largest finite case.
 // Below -706 a result may be subnormal; the accurate step rounds those once.
@@ -220,51 +295,126 @@ inline ExpFast<V, U> ExpFastPath(V x)
 
 // --- tanh ---------------------------------------------------------------------
 //
-// tanh(a) = E / (E + 2) with E = exp(2a) - 1, for a = |x| in [2^-26.2, 19.07).
+// Two ways, by a = |x|: a series for small a and a quotient above, with a
+// bound and a rounding-test margin for each range; all lanes compute the
+// quotient, and the series where any lane needs it.
 //
-// E. Y = y 2^e = exp(2a) (1 + d) with |d| <= 2^-92.5 (exact scaling, e <= 55).
-// E = Y - 1 is formed with TwoSum: exactly for Y < 2 (Y.hi - 1 is exact and
-// Y.lo joins a larger term), within 2^-105 for Y >= 2. When k != 0,
-// 2a >= ln2/8192 and E >= 2^-14.53, so E is within 2^-92.5 Y/E <= 2^-77.9
-// relative (2^-87 for a >= 0.05, the saturator's usual range). When k == 0,
-// the table factor is exactly 1, p is within 2^-83 |p| and y = 1 + p loses
-// 2^-106 once: E >= 2^-25.2, so within 2^-80.5.
+// Series, a < 2^-7: tanh(a) = a + a^3 S(a^2) with
+// S(z) = -1/3 + 2z/15 - 17z^2/315 + 62z^3/2835 up to 1382 z^4/155925 and
+// beyond (a^2 below 2^-14: the series' terms shrink by 2^-15 and more), which
+// is below 2^-76.8 a. c = a^3 S carries z, a^3, S (the sum with -1/3 rounds
+// at half an ulp of 1/3, the rounded -1/3 as much: 2^-52.4 relative, the rest
+// below 2^-66) and the product: within 2^-50.7 |c|, and |c| <= 2^-15.58 a.
+// (a, c) is normalised exactly. Bound 2^-66.3 + 2^-76.8 (over tanh(a) >=
+// 0.99998 a) < 2^-66.2, margin 2^-65.
 //
-// Quotient. D = E + 2 in double-double (2^-105); q.hi = E.hi / D.hi, and
-// E - q.hi D is formed with an exact product (E.hi - hi(q.hi D.hi) is exact
-// by Sterbenz; four roundings of 2^-106 E follow), q.lo = that / D.hi:
-// 2^-103.4 in all. d tanh / tanh = 2/(E+2) dE/E, at most dE/E.
-//
-// Bound: within 2^-77.8 relative over the fast range, tested with a margin
-// of 2^-75. The largest error seen in 10^9 random arguments is 2^-80.8; the
-// test fails for about 4 arguments in 10^7, evenly over the range.
-constexpr double kTanhMargin = 0x1p-75;
+// Quotient, a >= 2^-7: tanh(a) = E / (E + 2), E = exp(2a) - 1 from the exp
+// core at 2a (exact): E = 2^e (A + P + B + rest) - 1. 2^e A - 1 is exact
+// by FastTwoSum (2^e A >= 1); adding 2^e P is exact by FastTwoSum too
+// (2^e A - 1 >= 2^e A 2^-9.53 > |2^e P| when j != 0 or e != 0; 0 when both
+// are). The tail then rounds as in exp, once more with the low part of
+// 2^e A - 1 (below 2^-53 2^e A), and E = FastTwoSum over that. Against
+// exp(2a) - 1, with alpha = 2^-72.14 the relative errors of p and the
+// reduction (2^-80 here) and gamma = 2^-72.97 the absolute roundings (at unit
+// scale, the one more with the low part of 2^e A - 1 included):
+//   e = 0: |dE| <= T alpha + gamma with T <= (1 + E)(1 + 2^-10.5), so
+//     |dE|/E <= (1 + 1/E) 1.001 alpha + gamma / E;
+//   e >= 1: 2^e Y - 1 >= 2^e Y / 2, so |dE|/E <= 2 (2 alpha + gamma) 1.001.
+// E + 2 = D in double-double (2^-104 relative); the quotient
+// qh = RN(E.hi RN(1/D.hi)) is within 2^-51 and corrected by
+// (E - qh D) / D with an exact product: 2^-100 in all. dtanh/tanh =
+// 2/(E + 2) dE/E, at most dE/E.
+//   2^-7 <= a < 0.05: E >= 2a >= 2^-6: 65.1 alpha + 64 gamma < 2^-65.47,
+//     margin 2^-64;
+//   0.05 <= a < 0.25: E >= 0.1: 11.02 alpha + 10 gamma < 2^-68.07, margin
+//     2^-67;
+//   a >= 0.25: E >= 0.648 (e = 0): 2.545 alpha + 1.543 gamma < 2^-70.36, and
+//     2^-69.77 for e >= 1: margin 2^-68.
+// The quotient is left as qh + ql, |ql| <= 2^-50 qh, for the rounding test.
 constexpr double kTanhLinear = 0x1.d12ed0af1a28p-27; // below: tanh(x) rounds to x
 constexpr double kTanhSaturated = 0x1.30fc1931f09cap+4; // from here: rounds to +-1
+constexpr double kTanhSeriesEnd = 0x1p-7;
+constexpr double kTanhCoreStart = 0.05;
+constexpr double kTanhFarStart = 0.25;
+constexpr double kTanhSeriesMargin = 0x1p-65;
+constexpr double kTanhNearMargin = 0x1p-64;
+constexpr double kTanhCoreMargin = 0x1p-67;
+constexpr double kTanhFarMargin = 0x1p-68;
 
-// tanh(a) as an unevaluated sum hi + lo, before the rounding test.
+// a where mask, else b (a bool for doubles, a lane mask for vectors).
+template <class V, class M>
+inline V Select(M mask, V a, V b)
+{
+  return mask ? a : b;
+}
+
+template <class V>
+inline Pair<V> TanhSeries(V a)
+{
+  const V z = a * a;
+  const V s = -1.0 / 3 + z * (2.0 / 15 + z * (-17.0 / 315 + z * (62.0 / 2835)));
+  return FastTwoSum(a, z * a * s);
+}
+
+template <class V, class U>
+inline Pair<V> TanhQuotient(V a)
+{
+  const ExpParts<V, U> x = ExpSplit<V, U>(a + a);
+  const V scale = PowerOfTwo<V>(x.ePlus2048, 0);
+  const Pair<V> h = FastTwoSum(x.head * scale, V{} - 1.0);
+  const Pair<V> s = FastTwoSum(h.hi, x.product * scale);
+  const Pair<V> e = FastTwoSum(s.hi, ((x.tail * scale + s.lo) + h.lo) + x.rest * scale);
+  const Pair<V> d0 = TwoSum(e.hi, V{} + 2.0);
+  const Pair<V> den = FastTwoSum(d0.hi, d0.lo + e.lo);
+  const V inv = 1.0 / den.hi;
+  const V qh = e.hi * inv;
+  const Pair<V> pi = TwoProd(qh, den.hi);
+  const V rem = (((e.hi - pi.hi) - pi.lo) + e.lo) - qh * den.lo;
+  return {qh, rem * inv};
+}
+
+// tanh(a) as an unevaluated sum hi + lo, and the relative margin of its test.
+template <class V>
+struct TanhApprox
+{
+  Pair<V> t;
+  V margin;
+};
+
+template <class V, class U>
+inline TanhApprox<V> TanhCoreWithMargin(V a)
+{
+  const auto series = a < kTanhSeriesEnd;
+  const V margin = Select(a < kTanhCoreStart, V{} + kTanhNearMargin,
+                          Select(a < kTanhFarStart, V{} + kTanhCoreMargin, V{} + kTanhFarMargin));
+  if constexpr (std::is_same_v<V, double>)
+  {
+    if (series)
+      return {TanhSeries(a), kTanhSeriesMargin};
+    return {TanhQuotient<V, U>(a), margin};
+  }
+  else
+  {
+    const Pair<V> t = TanhQuotient<V, U>(a);
+    if (LaneBits(series) == 0)
+      return {t, margin};
+    const Pair<V> p = TanhSeries(a);
+    return {{Select(series, p.hi, t.hi), Select(series, p.lo, t.lo)},
+            Select(series, V{} + kTanhSeriesMargin, margin)};
+  }
+}
+
 template <class V, class U>
 inline Pair<V> TanhCore(V a)
 {
-  const ExpReduced<V, U> r = ExpCore<V, U>(a + a);
-  const V scale = PowerOfTwo<V>(r.ePlus2048, 0);
-  const V yh = r.y.hi * scale;
-  const V yl = r.y.lo * scale;
-  const Pair<V> d = TwoSum(yh, V{} - 1.0);
-  const Pair<V> e = FastTwoSum(d.hi, d.lo + yl);
-  const Pair<V> s = TwoSum(e.hi, V{} + 2.0);
-  const Pair<V> den = FastTwoSum(s.hi, s.lo + e.lo);
-  const V qh = e.hi / den.hi;
-  const Pair<V> pi = TwoProd(qh, den.hi);
-  const V rem = (((e.hi - pi.hi) - pi.lo) + e.lo) - qh * den.lo;
-  const V ql = rem / den.hi;
-  return FastTwoSum(qh, ql);
+  return TanhCoreWithMargin<V, U>(a).t;
 }
 
 template <class V, class U>
 inline Candidate<V> TanhFastPath(V a)
 {
-  return RoundBounds(TanhCore<V, U>(a), kTanhMargin);
+  const TanhApprox<V> r = TanhCoreWithMargin<V, U>(a);
+  return RoundBounds(r.t, r.margin);
 }
 
 } // namespace

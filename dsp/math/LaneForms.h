@@ -19,10 +19,7 @@ namespace
 template <class L, class M>
 inline bool AllLanes(M mask)
 {
-  bool all = true;
-  for (int lane = 0; lane < L::kCount; ++lane)
-    all = all && mask[lane] != 0;
-  return all;
+  return LaneBits(mask) == (1 << L::kCount) - 1;
 }
 
 template <class L>

@@ -96,9 +96,12 @@ public:
       mpfr_set_d(mExact, std::fabs(x), MPFR_RNDN);
       mpfr_tanh(mExact, mExact, MPFR_RNDN);
     }
+    // Compared at unit scale: the oracle narrows MPFR's exponent range to
+    // binary64's, where the difference of two results near 2^-1000 would
+    // underflow.
+    mpfr_mul_2si(mExact, mExact, -scale, MPFR_RNDN);
     mpfr_set_d(mApprox, y.hi, MPFR_RNDN);
     mpfr_add_d(mApprox, mApprox, y.lo, MPFR_RNDN);
-    mpfr_mul_2si(mApprox, mApprox, scale, MPFR_RNDN);
     mpfr_sub(mTmp, mApprox, mExact, MPFR_RNDN);
     mpfr_div(mTmp, mTmp, mExact, MPFR_RNDN);
     if (mpfr_zero_p(mTmp))

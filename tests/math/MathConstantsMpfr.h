@@ -11,12 +11,12 @@ namespace velmora::math::testing
 
 struct ReductionConstants
 {
-  double c1, c2, c3, invC;
+  double c1, c2, invC;
 };
 
 struct TableEntry
 {
-  double hi, lo;
+  double head, tail;
 };
 
 // v truncated (towards zero) to `bits` significant bits.
@@ -30,6 +30,18 @@ inline double TruncateToBits(const mpfr_t v, int bits)
   return d;
 }
 
+// v rounded to nearest with `bits` significant bits.
+inline double RoundToBits(const mpfr_t v, int bits)
+{
+  mpfr_t t;
+  mpfr_init2(t, bits);
+  mpfr_set(t, v, MPFR_RNDN);
+  const double d = mpfr_get_d(t, MPFR_RNDN); // exact: bits <= 53
+  mpfr_clear(t);
+  return d;
+}
+
+// ln 2 / 512 as a 33-bit head (truncated) and a rounded tail; 512 / ln 2.
 inline ReductionConstants ComputeReductionConstants()
 {
   ReductionConstants out{};
@@ -37,12 +49,10 @@ inline ReductionConstants ComputeReductionConstants()
   mpfr_init2(c, 400);
   mpfr_init2(rest, 400);
   mpfr_const_log2(c, MPFR_RNDN);
-  mpfr_div_ui(c, c, 4096, MPFR_RNDN);
-  out.c1 = TruncateToBits(c, 30);
+  mpfr_div_ui(c, c, 512, MPFR_RNDN);
+  out.c1 = TruncateToBits(c, 33);
   mpfr_sub_d(rest, c, out.c1, MPFR_RNDN);
-  out.c2 = TruncateToBits(rest, 30);
-  mpfr_sub_d(rest, rest, out.c2, MPFR_RNDN);
-  out.c3 = mpfr_get_d(rest, MPFR_RNDN);
+  out.c2 = mpfr_get_d(rest, MPFR_RNDN);
   mpfr_ui_div(rest, 1, c, MPFR_RNDN);
   out.invC = mpfr_get_d(rest, MPFR_RNDN);
   mpfr_clear(c);
@@ -50,18 +60,19 @@ inline ReductionConstants ComputeReductionConstants()
   return out;
 }
 
-// 2^(index / denominator) as a rounded double and the rounded remainder.
-inline TableEntry ComputeTableEntry(unsigned denominator, unsigned index)
+// 2^(index / 512) as a head rounded to 26 significant bits and the rounded
+// remainder.
+inline TableEntry ComputeTableEntry(unsigned index)
 {
   mpfr_t v;
   mpfr_init2(v, 400);
   mpfr_set_ui(v, index, MPFR_RNDN);
-  mpfr_div_ui(v, v, denominator, MPFR_RNDN);
+  mpfr_div_ui(v, v, 512, MPFR_RNDN);
   mpfr_ui_pow(v, 2, v, MPFR_RNDN);
   TableEntry e{};
-  e.hi = mpfr_get_d(v, MPFR_RNDN);
-  mpfr_sub_d(v, v, e.hi, MPFR_RNDN);
-  e.lo = mpfr_get_d(v, MPFR_RNDN);
+  e.head = RoundToBits(v, 26);
+  mpfr_sub_d(v, v, e.head, MPFR_RNDN);
+  e.tail = mpfr_get_d(v, MPFR_RNDN);
   mpfr_clear(v);
   return e;
 }

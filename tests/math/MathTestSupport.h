@@ -131,17 +131,19 @@ inline std::vector<double> Boundaries(Function f)
             -0x1p-54,
             0x1p-30,
             -0x1p-30,
-            0x1.62e42fefa39efp-14, // ln2/8192: the reduction's first nonzero k
-            -0x1.62e42fefa39efp-14,
+            0x1.62e42fefa39efp-11, // ln2/1024: the reduction's first nonzero k
+            -0x1.62e42fefa39efp-11,
             -706.0,
             -0x1.6232bdd7abcd2p+9, // results become subnormal
             -0x1.74910d52d3051p+9, // last result 2^-1074
             0x1.62e42fefa39efp+9}; // last finite result
   return {0.0,
           0x1.d12ed0af1a28p-27, // tanh(x) rounds to x below
-          0x1.62e42fefa39efp-15, // ln2/16384: the reduction's first nonzero k
-          0.05,
-          0.25,
+          0x1p-7, // the series gives way to the quotient
+          0x1.62e42fefa39efp-12, // ln2/2048: the reduction's first nonzero k
+          0.05, // the quotient's margin narrows
+          0x1.62e42fefa39efp-2, // ln2/2: the first nonzero exponent
+          0.25, // and once more
           0x1.30fc1931f09cap+4}; // tanh(x) rounds to 1 from here
 }
 

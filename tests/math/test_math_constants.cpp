@@ -20,10 +20,9 @@ uint64_t Bits(double d) { return std::bit_cast<uint64_t>(d); }
 TEST(MathConstants, ReductionConstantsMatchMpfr)
 {
   const mt::ReductionConstants c = mt::ComputeReductionConstants();
-  EXPECT_EQ(Bits(md::kLn2By4096Hi), Bits(c.c1));
-  EXPECT_EQ(Bits(md::kLn2By4096Mid), Bits(c.c2));
-  EXPECT_EQ(Bits(md::kLn2By4096Lo), Bits(c.c3));
-  EXPECT_EQ(Bits(md::k4096ByLn2), Bits(c.invC));
+  EXPECT_EQ(Bits(md::kLn2By512Hi), Bits(c.c1));
+  EXPECT_EQ(Bits(md::kLn2By512Lo), Bits(c.c2));
+  EXPECT_EQ(Bits(md::k512ByLn2), Bits(c.invC));
   uint64_t words[5];
   mt::ComputeLn2Words(words);
   for (int i = 0; i < 5; ++i)
@@ -32,14 +31,11 @@ TEST(MathConstants, ReductionConstantsMatchMpfr)
 
 TEST(MathConstants, PowerOfTwoTablesMatchMpfr)
 {
-  for (unsigned i = 0; i < 64; ++i)
+  for (unsigned j = 0; j < 512; ++j)
   {
-    const mt::TableEntry coarse = mt::ComputeTableEntry(64, i);
-    const mt::TableEntry fine = mt::ComputeTableEntry(4096, i);
-    EXPECT_EQ(Bits(md::kExp2CoarseHi[i]), Bits(coarse.hi)) << i;
-    EXPECT_EQ(Bits(md::kExp2CoarseLo[i]), Bits(coarse.lo)) << i;
-    EXPECT_EQ(Bits(md::kExp2FineHi[i]), Bits(fine.hi)) << i;
-    EXPECT_EQ(Bits(md::kExp2FineLo[i]), Bits(fine.lo)) << i;
+    const mt::TableEntry e = mt::ComputeTableEntry(j);
+    EXPECT_EQ(Bits(md::kExp2By512[2 * j]), Bits(e.head)) << j;
+    EXPECT_EQ(Bits(md::kExp2By512[2 * j + 1]), Bits(e.tail)) << j;
   }
 }
 
