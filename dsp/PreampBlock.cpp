@@ -13,7 +13,9 @@
 // - The recursive filters (the SVFs and the DC blocker) still run sample by
 //   sample, but in as few loops as possible, so that their chains of
 //   dependent operations overlap: high-pass, low-pass, decimator and
-//   pre-shelf share one loop, de-shelf and DC blocker another.
+//   pre-shelf share one loop (PreampFrontPass.h), de-shelf and DC blocker
+//   another. On the AVX2 path the high-pass and the low-pass of both
+//   channels share one 256-bit register, the low-pass a frame behind.
 // - The saturator's C library calls do not depend on each other: a round's
 //   arguments are computed first, then the curve runs over all of them one
 //   function at a time (SaturatorPasses.h), then the compensation.
