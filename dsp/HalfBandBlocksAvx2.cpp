@@ -220,7 +220,17 @@ VELMORA_AVX2 void SparseResamplerOutputs(const double* w, const int* pos, int co
     return;
   alignas(32) double split[2][2 * kClassFrames];
   const int frames = kAAHist + pos[count - 1] + 1;
-  for (int f = 0; f < frames; ++f)
+  // Four frames at a time: frames f, f + 2 to class 0 and f + 1, f + 3 to
+  // class 1, at index f / 2.
+  int f = 0;
+  for (; f + 4 <= frames; f += 4)
+  {
+    const W a = _mm256_loadu_pd(w + 2 * f);
+    const W b = _mm256_loadu_pd(w + 2 * f + 4);
+    _mm256_store_pd(split[0] + f, _mm256_permute2f128_pd(a, b, 0x20));
+    _mm256_store_pd(split[1] + f, _mm256_permute2f128_pd(a, b, 0x31));
+  }
+  for (; f < frames; ++f)
     _mm_storeu_pd(split[f & 1] + 2 * (f >> 1), _mm_loadu_pd(w + 2 * f));
   const double* const cls[2] = {split[0], split[1]};
 

@@ -13,7 +13,9 @@
 // - The recursive filters (the SVFs and the DC blocker) still run sample by
 //   sample, but in as few loops as possible, so that their chains of
 //   dependent operations overlap: high-pass, low-pass, decimator and
-//   pre-shelf share one loop, de-shelf and DC blocker another.
+//   pre-shelf share one loop (PreampFrontPass.h), de-shelf and DC blocker
+//   another. On the AVX2 path the high-pass and the low-pass of both
+//   channels share one 256-bit register, the low-pass a frame behind.
 // - The saturator's C library calls do not depend on each other: a round's
 //   arguments are computed first, then the curve runs over all of them one
 //   function at a time (SaturatorPasses.h), then the compensation.
@@ -50,9 +52,11 @@
 #include "dsp/HalfBandBlocks.h"
 #include "dsp/Lanes.h"
 #include "dsp/PreampBlock.h"
+#include "dsp/PreampFrontPass.h"
 #include "dsp/PreampStages.h"
 #include "dsp/SaturatorPasses.h"
 #include "dsp/SimdDispatch.h"
+#include "dsp/SvfLanes.h"
 
 namespace velmora::dsp {
 namespace {
@@ -63,33 +67,6 @@ constexpr int kChunk = kPreampChunkFrames;
 constexpr int kMaxEvals = kPreampChunkEvals;
 constexpr int kAAHist = OSAA::kHistory; // 129
 constexpr int kEQHist = OSEQ::kHistory; // 65
-
-// One SVF per lane, states kept in registers for the length of a loop.
-struct SvfLanes
-{
-  V a1, a2, a3, m0, m1, m2;
-  V ic1eq, ic2eq, band, low, diff;
-
-  explicit SvfLanes(SVF* const f[2])
-    : a1(Pair(f[0]->a1, f[1]->a1)), a2(Pair(f[0]->a2, f[1]->a2)), a3(Pair(f[0]->a3, f[1]->a3)),
-      m0(Pair(f[0]->m0, f[1]->m0)), m1(Pair(f[0]->m1, f[1]->m1)), m2(Pair(f[0]->m2, f[1]->m2)),
-      ic1eq(Pair(f[0]->ic1eq, f[1]->ic1eq)), ic2eq(Pair(f[0]->ic2eq, f[1]->ic2eq)),
-      band(Pair(f[0]->band, f[1]->band)), low(Pair(f[0]->low, f[1]->low)),
-      diff(Pair(f[0]->diff, f[1]->diff))
-  {
-  }
-
-  void Store(SVF* const f[2]) const
-  {
-    f[0]->ic1eq = Left(ic1eq);  f[1]->ic1eq = Right(ic1eq);
-    f[0]->ic2eq = Left(ic2eq);  f[1]->ic2eq = Right(ic2eq);
-    f[0]->band = Left(band);  f[1]->band = Right(band);
-    f[0]->low = Left(low);    f[1]->low = Right(low);
-    f[0]->diff = Left(diff);  f[1]->diff = Right(diff);
-  }
-
-  V Step(V x) { return SvfStep(*this, x); }
-};
 
 // What one saturator evaluation is: at the base rate, or the first or a
 // further sub-sample of an oversampled sample.
@@ -329,61 +306,23 @@ void ProcessChunk(PreampState& p, Scratch& s, double* const in[2], double* const
   OSAA* const downsampler[2] = {&p.mDownsamplerL, &p.mDownsamplerR};
   SVF* const deShelf[2] = {&p.mDeShelfL, &p.mDeShelfR};
 
-  // One pass, frame by frame, so that the recursions overlap: high-pass and
-  // low-pass at twice the rate on the input followed by a zero (their
-  // output pairs go straight into the decimator's work buffer), the
-  // decimator's output as soon as its newest input is there, and the
-  // pre-emphasis shelf on it. The decimator takes the sums that skip the
-  // zero taps on the chance that the window is finite; if it was not, its
-  // outputs and the shelf are done again at the end with every term.
+  // High-pass, low-pass, decimator and pre-shelf in one pass. The decimator
+  // takes the sums that skip the zero taps on the chance that the window is
+  // finite; if it was not, its outputs and the shelf are done again with
+  // every term.
   LoadHistory(decimator, s.dec);
   V c[OSEQ::kTaps];
-  const bool tapsSparse = LoadCoefficients(decimator, c);
-  const bool historyFinite = AllFinite(s.dec, kEQHist);
+  const PreampFrontChunk front{{in[0], in[1]}, s.gainIn, s.d, n, {hpf[0], hpf[1]}, {lpf[0], lpf[1]},
+                               {preShelf[0], preShelf[1]}, s.dec, c, LoadCoefficients(decimator, c),
+                               AllFinite(s.dec, kEQHist), s.y};
+  const bool redo = ActiveSimdPath() == SimdPath::kAvx2 ? PreampFrontPassAvx2(front) : PreampFrontPass(front);
+  if (redo)
   {
-    SvfLanes hp(hpf), lp(lpf), pre(preShelf);
-    const V zero = _mm_setzero_pd();
-    V nonFinite = zero; // x - x is zero for a finite x, NaN otherwise
-    double* dst = s.dec + 2 * kEQHist;
+    ActiveHalfBandKernels().decimatorOutputs(s.dec, n, c, false, s.y);
+    SvfLanes again(preShelf);
     for (int i = 0; i < n; ++i)
-    {
-      const V x = _mm_mul_pd(Splat(s.gainIn[i]),
-                             _mm_sub_pd(Pair(SanitizeInput(in[0][i]), SanitizeInput(in[1][i])), Splat(s.d[i])));
-      const V h0 = hp.Step(x);
-      const V h1 = hp.Step(zero);
-      const V l0 = lp.Step(h0);
-      const V l1 = lp.Step(h1);
-      St(dst + 4 * i, l0);
-      St(dst + 4 * i + 2, l1);
-      nonFinite = _mm_or_pd(nonFinite, _mm_or_pd(_mm_sub_pd(l0, l0), _mm_sub_pd(l1, l1)));
-      if (tapsSparse)
-      {
-        halfband_detail::DecimatorSums<1, 2>(s.dec, i, c, s.y);
-        // A zero may carry the other sign than the full sum gives.
-        if (!NonZero(Ld(s.y + 2 * i)))
-          halfband_detail::DecimatorSums<1, 1>(s.dec, i, c, s.y);
-      }
-      else
-      {
-        halfband_detail::DecimatorSums<1, 1>(s.dec, i, c, s.y);
-      }
-      St(s.y + 2 * i, pre.Step(Ld(s.y + 2 * i)));
-    }
-    hp.Store(hpf);
-    lp.Store(lpf);
-    const bool windowFinite = historyFinite && _mm_movemask_pd(_mm_cmpeq_pd(nonFinite, zero)) == 3;
-    if (tapsSparse && !windowFinite)
-    {
-      ActiveHalfBandKernels().decimatorOutputs(s.dec, n, c, false, s.y);
-      SvfLanes again(preShelf);
-      for (int i = 0; i < n; ++i)
-        St(s.y + 2 * i, again.Step(Ld(s.y + 2 * i)));
-      again.Store(preShelf);
-    }
-    else
-    {
-      pre.Store(preShelf);
-    }
+      St(s.y + 2 * i, again.Step(Ld(s.y + 2 * i)));
+    again.Store(preShelf);
   }
   StoreHistory(decimator, s.dec, 2 * n);
   const double* u = s.y;
