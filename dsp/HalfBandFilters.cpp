@@ -6,7 +6,8 @@ namespace velmora::dsp {
 
 // Index k weighs the history pair at distance 64 - k from the centre; the
 // taps at even distances are zero.
-// clang-format off: eight taps a row.
+// Eight taps a row.
+// clang-format off
 const double kOSAATaps[OSAA::kTaps] = {
   0.0, -0.000005, 0.0, 0.000012, 0.0, -0.000025, 0.0, 0.000045,
   0.0, -0.000075, 0.0, 0.000118, 0.0, -0.00018, 0.0, 0.000264,
