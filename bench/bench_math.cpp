@@ -14,8 +14,7 @@
 
 #include "dsp/math/VelmoraMath.h"
 
-namespace
-{
+namespace {
 
 constexpr size_t kValues = 1 << 14;
 
@@ -57,7 +56,10 @@ const std::vector<double>& Input(Stage s)
   return args.stage[s == kChain ? kInnerExp : s];
 }
 
-bool HasAvx2() { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"); }
+bool HasAvx2()
+{
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+}
 
 struct LibC
 {
@@ -76,13 +78,10 @@ double Apply1(Stage s, double x)
 {
   switch (s)
   {
-  case kInnerExp:
-  case kOuterExp:
-    return F::Exp(x);
-  case kTanh:
-    return F::Tanh(x);
-  case kChain:
-    break;
+    case kInnerExp:
+    case kOuterExp: return F::Exp(x);
+    case kTanh: return F::Tanh(x);
+    case kChain: break;
   }
   return F::Tanh(F::Exp(F::Exp(x) - 1.0) - 1.0);
 }
@@ -109,13 +108,10 @@ __m128d Apply2(Stage s, __m128d x)
   const __m128d one = _mm_set1_pd(1.0);
   switch (s)
   {
-  case kInnerExp:
-  case kOuterExp:
-    return vm::Exp(x);
-  case kTanh:
-    return vm::Tanh(x);
-  case kChain:
-    break;
+    case kInnerExp:
+    case kOuterExp: return vm::Exp(x);
+    case kTanh: return vm::Tanh(x);
+    case kChain: break;
   }
   return vm::Tanh(_mm_sub_pd(vm::Exp(_mm_sub_pd(vm::Exp(x), one)), one));
 }
@@ -141,13 +137,10 @@ __attribute__((target("avx2,fma"))) __m256d Apply4(Stage s, __m256d x)
   const __m256d one = _mm256_set1_pd(1.0);
   switch (s)
   {
-  case kInnerExp:
-  case kOuterExp:
-    return vm::Exp(x);
-  case kTanh:
-    return vm::Tanh(x);
-  case kChain:
-    break;
+    case kInnerExp:
+    case kOuterExp: return vm::Exp(x);
+    case kTanh: return vm::Tanh(x);
+    case kChain: break;
   }
   return vm::Tanh(_mm256_sub_pd(vm::Exp(_mm256_sub_pd(vm::Exp(x), one)), one));
 }
@@ -177,13 +170,19 @@ void Avx2(benchmark::State& state, Stage s)
                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void LibCForm(benchmark::State& state, Stage s) { OneAtATime<LibC>(state, s); }
-void ScalarForm(benchmark::State& state, Stage s) { OneAtATime<Scalar>(state, s); }
+void LibCForm(benchmark::State& state, Stage s)
+{
+  OneAtATime<LibC>(state, s);
+}
+void ScalarForm(benchmark::State& state, Stage s)
+{
+  OneAtATime<Scalar>(state, s);
+}
 
-#define VELMORA_MATH_BENCH(stage)                                                                                 \
-  BENCHMARK_CAPTURE(LibCForm, stage##_libc, stage);                                                       \
-  BENCHMARK_CAPTURE(ScalarForm, stage##_scalar, stage);                                                   \
-  BENCHMARK_CAPTURE(Sse2, stage##_sse2, stage);                                                                   \
+#define VELMORA_MATH_BENCH(stage)                                                                                      \
+  BENCHMARK_CAPTURE(LibCForm, stage##_libc, stage);                                                                    \
+  BENCHMARK_CAPTURE(ScalarForm, stage##_scalar, stage);                                                                \
+  BENCHMARK_CAPTURE(Sse2, stage##_sse2, stage);                                                                        \
   BENCHMARK_CAPTURE(Avx2, stage##_avx2, stage)
 
 VELMORA_MATH_BENCH(kInnerExp);

@@ -16,13 +16,13 @@
 #include <cstdio>
 #include <map>
 #include <memory>
-#include <string>
 #include <random>
 #include <set>
+#include <string>
 #include <vector>
 
-#include "support/PreampOracle.h"
 #include "plugin/Velmora.h"
+#include "support/PreampOracle.h"
 #include "support/VelmoraTestAccess.h"
 
 namespace {

@@ -171,8 +171,8 @@ namespace halfband_detail {
 // Resampler outputs y - offset at the calls pos[0..count-1], stored to
 // dst + 2 * slot[j] (slot = pos when null).
 template <int Step>
-void ResamplerOutputsStep(const double* w, const int* pos, int count, const V* c, const double* offsets,
-                          double* dst, const int* slot)
+void ResamplerOutputsStep(const double* w, const int* pos, int count, const V* c, const double* offsets, double* dst,
+                          const int* slot)
 {
   int j = 0;
   for (; j + 4 <= count; j += 4)
@@ -200,8 +200,8 @@ void ResamplerOutputsStep(const double* w, const int* pos, int count, const V* c
 // (slot = pos when null). w holds the 129 old values, then the value each
 // call stored (input plus its offset); offsets holds the offset of each call.
 // `sparse` as above, and only with a non-zero offset.
-inline void ResamplerOutputs(const double* w, const int* pos, int count, const V* c, bool sparse,
-                      const double* offsets, double* dst, const int* slot)
+inline void ResamplerOutputs(const double* w, const int* pos, int count, const V* c, bool sparse, const double* offsets,
+                             double* dst, const int* slot)
 {
   if (sparse)
     halfband_detail::ResamplerOutputsStep<2>(w, pos, count, c, offsets, dst, slot);
@@ -225,8 +225,8 @@ inline void ResamplerOutputs(const double* w, const int* pos, int count, const V
 // the other calls, in order, to rest; returns how many those are. `sparse` as
 // for ResamplerOutputs must hold. run is scratch memory of kHistory + calls
 // ints.
-inline int ConstantWindowOutputs(const double* w, int calls, const V* c, const double* offsets, double* dst,
-                                 int* rest, int* run)
+inline int ConstantWindowOutputs(const double* w, int calls, const V* c, const double* offsets, double* dst, int* rest,
+                                 int* run)
 {
   constexpr int kOddPositions = halfband_detail::kAACentre; // odd distances 1, 3, .., 127
   const int frames = OSAA::kHistory + calls;

@@ -31,8 +31,14 @@ VELMORA_AVX2 inline W Both(const V& pair)
   return _mm256_broadcast_pd(&pair);
 }
 
-VELMORA_AVX2 inline W Add(W a, W b) { return _mm256_add_pd(a, b); }
-VELMORA_AVX2 inline W Mul(W a, W b) { return _mm256_mul_pd(a, b); }
+VELMORA_AVX2 inline W Add(W a, W b)
+{
+  return _mm256_add_pd(a, b);
+}
+VELMORA_AVX2 inline W Mul(W a, W b)
+{
+  return _mm256_mul_pd(a, b);
+}
 
 // OSEQ: the sums for calls m0 .. m0+2P-1; register p holds calls m0+2p and
 // m0+2p+1. The terms and their order are those of DecimatorSums.
@@ -49,16 +55,17 @@ VELMORA_AVX2 inline void DecimatorSums(const double* w, int m0, const V* c, doub
     const int m = m0 + 2 * p;
     newer[p] = w + 2 * (kEQHist + 2 * m);
     older[p] = w + 2 * (1 + 2 * m);
-    acc[p] = Mul(Both(c[k0]), Add(Join(newer[p] - 2 * k0, newer[p] + 4 - 2 * k0),
-                                  Join(older[p] + 2 * k0, older[p] + 4 + 2 * k0)));
+    acc[p] = Mul(Both(c[k0]),
+                 Add(Join(newer[p] - 2 * k0, newer[p] + 4 - 2 * k0), Join(older[p] + 2 * k0, older[p] + 4 + 2 * k0)));
   }
   for (int k = k0 + Step; k < kEQCentre; k += Step)
   {
     const W ck = Both(c[k]);
 #pragma GCC unroll 8
     for (int p = 0; p < P; ++p)
-      acc[p] = Add(acc[p], Mul(ck, Add(Join(newer[p] - 2 * k, newer[p] + 4 - 2 * k),
-                                       Join(older[p] + 2 * k, older[p] + 4 + 2 * k))));
+      acc[p] =
+        Add(acc[p],
+            Mul(ck, Add(Join(newer[p] - 2 * k, newer[p] + 4 - 2 * k), Join(older[p] + 2 * k, older[p] + 4 + 2 * k))));
   }
   const W centre = Both(c[kEQCentre]);
 #pragma GCC unroll 8
@@ -113,8 +120,8 @@ VELMORA_AVX2 inline void ResamplerSums(const double* w, const int* pos, const V*
   const W centre = Both(c[kAACentre]);
 #pragma GCC unroll 8
   for (int p = 0; p < P; ++p)
-    r[p] = Add(acc[p], Mul(centre, Join(w + 2 * (kAACentre + 1 + pos[2 * p]),
-                                        w + 2 * (kAACentre + 1 + pos[2 * p + 1]))));
+    r[p] =
+      Add(acc[p], Mul(centre, Join(w + 2 * (kAACentre + 1 + pos[2 * p]), w + 2 * (kAACentre + 1 + pos[2 * p + 1]))));
 }
 
 template <int P, int Step>
@@ -135,8 +142,8 @@ VELMORA_AVX2 inline void ResamplerGroup(const double* w, const int* pos, const i
 }
 
 template <int Step>
-VELMORA_AVX2 void ResamplerOutputsStep(const double* w, const int* pos, int count, const V* c,
-                                       const double* offsets, double* dst, const int* slot)
+VELMORA_AVX2 void ResamplerOutputsStep(const double* w, const int* pos, int count, const V* c, const double* offsets,
+                                       double* dst, const int* slot)
 {
   int j = 0;
   for (; j + 8 <= count; j += 8)
@@ -144,8 +151,7 @@ VELMORA_AVX2 void ResamplerOutputsStep(const double* w, const int* pos, int coun
   for (; j + 2 <= count; j += 2)
     ResamplerGroup<1, Step>(w, pos + j, slot ? slot + j : nullptr, c, offsets, dst);
   if (j < count)
-    halfband_detail::ResamplerOutputsStep<Step>(w, pos + j, count - j, c, offsets, dst,
-                                                slot ? slot + j : nullptr);
+    halfband_detail::ResamplerOutputsStep<Step>(w, pos + j, count - j, c, offsets, dst, slot ? slot + j : nullptr);
 }
 
 // The sums that skip the zero taps read, for a call, only the values at odd
@@ -194,8 +200,7 @@ VELMORA_AVX2 inline void PairedSums(const double* const cls[2], const int* a, co
 }
 
 template <int P>
-VELMORA_AVX2 inline void PairedGroup(const double* const cls[2], const int* a, const int* aSlot,
-                                     const int* bSlot,
+VELMORA_AVX2 inline void PairedGroup(const double* const cls[2], const int* a, const int* aSlot, const int* bSlot,
                                      const V* c, const double* offsets, double* dst)
 {
   W r[P];
@@ -213,8 +218,8 @@ VELMORA_AVX2 inline void PairedGroup(const double* const cls[2], const int* a, c
 // ResamplerOutputs with Step 2 for calls that come two frames apart (the
 // calls of one sub-sample position with two per sample); any other call
 // gets the sums of ResamplerOutputsStep.
-VELMORA_AVX2 void SparseResamplerOutputs(const double* w, const int* pos, int count, const V* c,
-                                         const double* offsets, double* dst, const int* slot)
+VELMORA_AVX2 void SparseResamplerOutputs(const double* w, const int* pos, int count, const V* c, const double* offsets,
+                                         double* dst, const int* slot)
 {
   if (count == 0)
     return;

@@ -9,7 +9,7 @@
 namespace velmora::dsp {
 
 void DecimatorOutputsAvx2(const double* w, int n, const V* c, bool sparse, double* y);
-void ResamplerOutputsAvx2(const double* w, const int* pos, int count, const V* c, bool sparse,
-                          const double* offsets, double* dst, const int* slot);
+void ResamplerOutputsAvx2(const double* w, const int* pos, int count, const V* c, bool sparse, const double* offsets,
+                          double* dst, const int* slot);
 
 } // namespace velmora::dsp

@@ -18,9 +18,9 @@ struct OSAA
   static constexpr int kHistory = 129;
   static constexpr int kTaps = 65;
 
-  double mOffset = 1e-15;            // anti-denormal offset, sign flips every call
-  double mHistory[kHistory] = {};    // stored values (input + offset), newest first
-  double mCoeffs[kTaps];             // weight pairs (k, 128 - k); [64] is the centre
+  double mOffset = 1e-15;         // anti-denormal offset, sign flips every call
+  double mHistory[kHistory] = {}; // stored values (input + offset), newest first
+  double mCoeffs[kTaps];          // weight pairs (k, 128 - k); [64] is the centre
 
   OSAA();
   double process(double v);
@@ -32,8 +32,8 @@ struct OSEQ
   static constexpr int kHistory = 65;
   static constexpr int kTaps = 33;
 
-  double mHistory[kHistory] = {};    // doubled-rate values, newest first
-  double mCoeffs[kTaps];             // weight pairs (k, 64 - k); [32] is the centre
+  double mHistory[kHistory] = {}; // doubled-rate values, newest first
+  double mCoeffs[kTaps];          // weight pairs (k, 64 - k); [32] is the centre
 
   OSEQ();
   double process(double a, double b);

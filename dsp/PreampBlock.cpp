@@ -87,22 +87,22 @@ enum EvalKind : uint8_t
 // closing settings are read and the chunk's last stages run.
 struct Scratch
 {
-  int frames = 0;     // samples begun in this chunk
-  int evals = 0;      // evaluations read for the current round
-  int subEvals = 0;   // ... of which oversampled sub-samples
-  int nextSub = 0;    // index of the open sample's next sub-sample
-  bool open = false;  // the last sample still has sub-samples or settings to read
+  int frames = 0;    // samples begun in this chunk
+  int evals = 0;     // evaluations read for the current round
+  int subEvals = 0;  // ... of which oversampled sub-samples
+  int nextSub = 0;   // index of the open sample's next sub-sample
+  bool open = false; // the last sample still has sub-samples or settings to read
 
   // Settings of each sample, read in the chain's order.
-  double d[kChunk];            // the denormal offset of the sample, before its flip
-  double gainIn[kChunk];       // mode gain at the input
-  double gainOut[kChunk];      // mode gain at the division
+  double d[kChunk];       // the denormal offset of the sample, before its flip
+  double gainIn[kChunk];  // mode gain at the input
+  double gainOut[kChunk]; // mode gain at the division
   double outputGain[kChunk];
   double phase[kChunk];
   int32_t engaged[kChunk];
-  double pad[kMaxEvals];       // per saturator evaluation
+  double pad[kMaxEvals]; // per saturator evaluation
   double drive[kMaxEvals];
-  int evalFrame[kMaxEvals];    // the sample an evaluation belongs to
+  int evalFrame[kMaxEvals]; // the sample an evaluation belongs to
   EvalKind evalKind[kMaxEvals];
 
   // Filter work buffers: the old history in time order, then the round's
@@ -110,12 +110,12 @@ struct Scratch
   alignas(16) double dec[2 * (kEQHist + 2 * kChunk)];
   alignas(16) double up[2 * (kAAHist + kMaxEvals)];
   alignas(16) double down[2 * (kAAHist + kMaxEvals)];
-  alignas(16) double upOffset[2 * kMaxEvals];   // the offset each call added
+  alignas(16) double upOffset[2 * kMaxEvals]; // the offset each call added
   alignas(16) double downOffset[2 * kMaxEvals];
 
-  alignas(16) double y[2 * kChunk];   // decimator output; then the pre-shelf output
-  alignas(16) double t[2 * kMaxEvals]; // up-sampler output
-  alignas(16) double s[2 * kChunk];   // saturator stage output
+  alignas(16) double y[2 * kChunk];        // decimator output; then the pre-shelf output
+  alignas(16) double t[2 * kMaxEvals];     // up-sampler output
+  alignas(16) double s[2 * kChunk];        // saturator stage output
   alignas(16) double curve[2 * kMaxEvals]; // saturator arguments, then the curve's values
 
   int callIndex[kMaxEvals]; // up-sampler calls that need their full sums
@@ -194,7 +194,6 @@ void ReadChunkSettings(PreampState& p, Scratch& s, int n)
   }
   p.mDenormalOffset = offset;
 }
-
 
 // The round's evaluations: at the base rate straight into the stage output;
 // oversampled on each up-sampler output (doubled to make up for the stuffed
@@ -312,9 +311,18 @@ void ProcessChunk(PreampState& p, Scratch& s, double* const in[2], double* const
   // every term.
   LoadHistory(decimator, s.dec);
   V c[OSEQ::kTaps];
-  const PreampFrontChunk front{{in[0], in[1]}, s.gainIn, s.d, n, {hpf[0], hpf[1]}, {lpf[0], lpf[1]},
-                               {preShelf[0], preShelf[1]}, s.dec, c, LoadCoefficients(decimator, c),
-                               AllFinite(s.dec, kEQHist), s.y};
+  const PreampFrontChunk front{{in[0], in[1]},
+                               s.gainIn,
+                               s.d,
+                               n,
+                               {hpf[0], hpf[1]},
+                               {lpf[0], lpf[1]},
+                               {preShelf[0], preShelf[1]},
+                               s.dec,
+                               c,
+                               LoadCoefficients(decimator, c),
+                               AllFinite(s.dec, kEQHist),
+                               s.y};
   const bool redo = ActiveSimdPath() == SimdPath::kAvx2 ? PreampFrontPassAvx2(front) : PreampFrontPass(front);
   if (redo)
   {
@@ -351,10 +359,9 @@ void ProcessChunk(PreampState& p, Scratch& s, double* const in[2], double* const
     for (int i = 0; i < n; ++i)
     {
       const V w = de.Step(Ld(s.s + 2 * i));
-      const V wet = _mm_mul_pd(_mm_mul_pd(_mm_div_pd(w, Splat(s.gainOut[i])), Splat(s.outputGain[i])),
-                               Splat(s.phase[i]));
-      const V selected =
-        s.engaged[i] != 0 ? wet : Pair(SanitizeInput(in[0][i]), SanitizeInput(in[1][i]));
+      const V wet =
+        _mm_mul_pd(_mm_mul_pd(_mm_div_pd(w, Splat(s.gainOut[i])), Splat(s.outputGain[i])), Splat(s.phase[i]));
+      const V selected = s.engaged[i] != 0 ? wet : Pair(SanitizeInput(in[0][i]), SanitizeInput(in[1][i]));
       const V v = _mm_sub_pd(selected, Splat(-s.d[i]));
       const V o = DcBlockerStep(x1, y1, v);
       out[0][i] = Left(o);

@@ -16,18 +16,18 @@ namespace velmora::dsp {
 
 struct PreampFrontChunk
 {
-  const double* in[2];   // the chunk's input, left and right
-  const double* gainIn;  // mode gain of each frame
-  const double* d;       // denormal offset of each frame
+  const double* in[2];  // the chunk's input, left and right
+  const double* gainIn; // mode gain of each frame
+  const double* d;      // denormal offset of each frame
   int frames;
   SVF* hpf[2];
   SVF* lpf[2];
   SVF* preShelf[2];
-  double* dec;           // decimator work buffer, its history loaded
-  const V* c;            // decimator taps
-  bool tapsSparse;       // the sums may skip the zero taps (LoadCoefficients)
-  bool historyFinite;    // the history in dec holds no NaN or infinity
-  double* y;             // out: the pre-shelf output of each frame
+  double* dec;        // decimator work buffer, its history loaded
+  const V* c;         // decimator taps
+  bool tapsSparse;    // the sums may skip the zero taps (LoadCoefficients)
+  bool historyFinite; // the history in dec holds no NaN or infinity
+  double* y;          // out: the pre-shelf output of each frame
 };
 
 // The decimator's output for call m of the chunk. With the sums that skip

@@ -30,8 +30,14 @@ VELMORA_AVX2 inline W Halves(V a, V b)
   return _mm256_insertf128_pd(_mm256_castpd128_pd256(a), b, 1);
 }
 
-VELMORA_AVX2 inline V Low(W w) { return _mm256_castpd256_pd128(w); }
-VELMORA_AVX2 inline V High(W w) { return _mm256_extractf128_pd(w, 1); }
+VELMORA_AVX2 inline V Low(W w)
+{
+  return _mm256_castpd256_pd128(w);
+}
+VELMORA_AVX2 inline V High(W w)
+{
+  return _mm256_extractf128_pd(w, 1);
+}
 
 struct TwoFilters
 {
@@ -40,14 +46,17 @@ struct TwoFilters
 
 #define VELMORA_FIELD(x) Quad(hp[0]->x, hp[1]->x, lp[0]->x, lp[1]->x)
   VELMORA_AVX2 TwoFilters(SVF* const hp[2], SVF* const lp[2])
-    : a1(VELMORA_FIELD(a1)), a2(VELMORA_FIELD(a2)), a3(VELMORA_FIELD(a3)), m0(VELMORA_FIELD(m0)),
-      m1(VELMORA_FIELD(m1)), m2(VELMORA_FIELD(m2)), ic1eq(VELMORA_FIELD(ic1eq)), ic2eq(VELMORA_FIELD(ic2eq)),
-      band(VELMORA_FIELD(band)), low(VELMORA_FIELD(low)), diff(VELMORA_FIELD(diff))
+    : a1(VELMORA_FIELD(a1)), a2(VELMORA_FIELD(a2)), a3(VELMORA_FIELD(a3)), m0(VELMORA_FIELD(m0)), m1(VELMORA_FIELD(m1)),
+      m2(VELMORA_FIELD(m2)), ic1eq(VELMORA_FIELD(ic1eq)), ic2eq(VELMORA_FIELD(ic2eq)), band(VELMORA_FIELD(band)),
+      low(VELMORA_FIELD(low)), diff(VELMORA_FIELD(diff))
   {
   }
 #undef VELMORA_FIELD
 
-  VELMORA_AVX2 W Step(W x) { return SvfStep(*this, x); }
+  VELMORA_AVX2 W Step(W x)
+  {
+    return SvfStep(*this, x);
+  }
 
   // The states of one half (0: high-pass, 1: low-pass) back to those of `from`.
   template <int Half>

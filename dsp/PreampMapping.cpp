@@ -25,10 +25,10 @@ struct ModeSettings
 };
 
 constexpr ModeSettings kModes[] = {
-  {18.0, 40.0, 0.9, 1.0},                    // MIC, 0 dB
-  {6.0, 60.0, 0.6, 0.31622776601684516},     // LINE, -10 dB
-  {-4.0, 100.0, 0.7, 0.5011872336272791},    // DI, -6 dB
-  {-18.0, 200.0, 1.4, 1.9952623149688522},   // TONE SHAPER, +6 dB
+  {18.0, 40.0, 0.9, 1.0},                  // MIC, 0 dB
+  {6.0, 60.0, 0.6, 0.31622776601684516},   // LINE, -10 dB
+  {-4.0, 100.0, 0.7, 0.5011872336272791},  // DI, -6 dB
+  {-18.0, 200.0, 1.4, 1.9952623149688522}, // TONE SHAPER, +6 dB
 };
 
 // Truncation toward zero, or false for a value that no 32-bit int holds (NaN included).

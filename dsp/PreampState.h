@@ -18,7 +18,7 @@ namespace velmora::dsp {
 
 struct PreampState
 {
-  std::atomic<double> mDrive{0.031622776601685956};   // exp(-30 dB)
+  std::atomic<double> mDrive{0.031622776601685956}; // exp(-30 dB)
   std::atomic<double> mOutputGain{1.0};
   std::atomic<double> mPhase{1.0};
   std::atomic<double> mPad{1.0};

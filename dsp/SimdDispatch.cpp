@@ -56,8 +56,8 @@ SimdPath ChooseSimdPath(const char* setting, bool cpuHasAvx2, std::string& messa
     message = std::string("VELMORA_SIMD=avx2 but this CPU has no AVX2; using ") + SimdPathName(widest);
     return widest;
   }
-  message = std::string("VELMORA_SIMD=") + setting + " names no path (sse2, avx2 or auto); using " +
-            SimdPathName(widest);
+  message =
+    std::string("VELMORA_SIMD=") + setting + " names no path (sse2, avx2 or auto); using " + SimdPathName(widest);
   return widest;
 }
 

@@ -34,8 +34,8 @@ SimdPath ActiveSimdPath();
 struct HalfBandKernels
 {
   void (*decimatorOutputs)(const double* w, int n, const V* c, bool sparse, double* y);
-  void (*resamplerOutputs)(const double* w, const int* pos, int count, const V* c, bool sparse,
-                           const double* offsets, double* dst, const int* slot);
+  void (*resamplerOutputs)(const double* w, const int* pos, int count, const V* c, bool sparse, const double* offsets,
+                           double* dst, const int* slot);
 };
 
 const HalfBandKernels& ActiveHalfBandKernels();

@@ -156,8 +156,8 @@ AudioFileReader::AudioFileReader(const std::string& path) : mPath(path)
       if (declared > info.frames)
       {
         sf_close(mFile);
-        throw HostError("cannot read audio file " + path + ": it ends early (its header says " +
-                        FramesText(declared) + ", the file holds " + FramesText(info.frames) + ")");
+        throw HostError("cannot read audio file " + path + ": it ends early (its header says " + FramesText(declared) +
+                        ", the file holds " + FramesText(info.frames) + ")");
       }
     }
 }
@@ -247,8 +247,8 @@ AudioFileWriter::~AudioFileWriter()
 
 void AudioFileWriter::Write(const float* interleaved, size_t frames)
 {
-  const uint64_t bytes = static_cast<uint64_t>(frames) * static_cast<uint64_t>(mChannels) *
-                         static_cast<uint64_t>(BytesPerSample(mFormat));
+  const uint64_t bytes =
+    static_cast<uint64_t>(frames) * static_cast<uint64_t>(mChannels) * static_cast<uint64_t>(BytesPerSample(mFormat));
   if (mContainer.maxDataBytes && mDataBytes + bytes > mContainer.maxDataBytes)
     throw HostError("cannot write output file " + mFile.Target().Path() + ": the audio has grown past what " +
                     mContainer.name + " holds; write a .wav file, which has no such limit");
@@ -383,8 +383,7 @@ std::string LevelMeter::Summary() const
   if (level.nonFinite == 0)
     return finite;
   const uint64_t total = mFinite + mNonFinite;
-  return std::to_string(level.nonFinite) + " of " + std::to_string(total) +
-         " samples not finite (NaN or infinite); " +
+  return std::to_string(level.nonFinite) + " of " + std::to_string(total) + " samples not finite (NaN or infinite); " +
          (mFinite ? "the others " + finite : std::string("no finite samples"));
 }
 

@@ -74,8 +74,8 @@ private:
 // RIFF WAV when it stays under 4 GiB; an AIFF file holds at most 4 GiB.
 struct OutputFormat
 {
-  int container = 0;       // libsndfile's major format
-  const char* name = "";   // "WAV", "AIFF"
+  int container = 0;         // libsndfile's major format
+  const char* name = "";     // "WAV", "AIFF"
   uint64_t maxDataBytes = 0; // 0: no limit
 };
 OutputFormat ChooseOutputFormat(const std::string& path);

@@ -102,7 +102,8 @@ void ApplyAutomationEvent(HostInstance& instance, const AutomationEvent& event)
 
 std::vector<AutomationEvent> ReadAutomationFile(const HostInstance& instance, const std::string& path)
 {
-  struct stat st{};
+  struct stat st
+  {};
   if (stat(path.c_str(), &st) != 0)
     throw HostError("cannot read automation file " + path + ": no such file");
   if (!S_ISREG(st.st_mode))

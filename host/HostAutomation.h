@@ -19,7 +19,7 @@ struct AutomationEvent
   int64_t frame;
   ParameterSetting setting; // parameter null for a host-bypass event
   int line;
-  bool hostBypass = false;  // the host bypass's new state, for a host-bypass event
+  bool hostBypass = false; // the host bypass's new state, for a host-bypass event
 };
 
 // Applies one event to the instance.

@@ -42,8 +42,8 @@ public:
 
   AAX_Result HandleAssertFailure(const char* inFile, int32_t inLine, const char* inNote, int32_t) override
   {
-    const std::string report = std::string(inFile ? inFile : "?") + ":" + std::to_string(inLine) + ": " +
-                               (inNote ? inNote : "");
+    const std::string report =
+      std::string(inFile ? inFile : "?") + ":" + std::to_string(inLine) + ": " + (inNote ? inNote : "");
     std::lock_guard<std::mutex> lock(mMutex);
     mAsserts.push_back(report);
     return AAX_SUCCESS;
@@ -78,13 +78,15 @@ namespace {
 
 bool IsDirectory(const std::string& path)
 {
-  struct stat st{};
+  struct stat st
+  {};
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool Exists(const std::string& path)
 {
-  struct stat st{};
+  struct stat st
+  {};
   return stat(path.c_str(), &st) == 0;
 }
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "aax/ACFAPI.h"
 #include "aax/AAX_IEffectParameters.h"
 #include "aax/AAX_PluginDefinition.h"
+#include "aax/ACFAPI.h"
 #include "iplug/IPlugAAX_RenderInfo.h"
 
 namespace vhost {

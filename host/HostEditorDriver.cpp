@@ -75,7 +75,8 @@ AAX_Point HostEditor::ViewSize() const
 void HostEditor::RunFor(double ms)
 {
   using Clock = std::chrono::steady_clock;
-  const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(ms));
+  const auto end =
+    Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(ms));
   for (;;)
   {
     mGUI->TimerWakeup();

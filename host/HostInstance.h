@@ -20,9 +20,9 @@ namespace vhost {
 // A host parameter of the plug-in (the master bypass is not among them).
 struct HostParameter
 {
-  std::string id;       // "1" to "9"
-  std::string name;     // "BOOST", ...
-  double minValue;      // in the parameter's units, through the taper
+  std::string id;   // "1" to "9"
+  std::string name; // "BOOST", ...
+  double minValue;  // in the parameter's units, through the taper
   double maxValue;
   double defaultNormalized;
 };

@@ -56,7 +56,8 @@ void RequireIntactModule(const std::string& modulePath, const std::string& what)
   if (fd < 0)
     throw HostError(where + " cannot be read: " + std::strerror(errno));
   FileCloser closer{fd};
-  struct stat st{};
+  struct stat st
+  {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
     throw HostError(where + " is not a regular file");
   const uint64_t size = static_cast<uint64_t>(st.st_size);

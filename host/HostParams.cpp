@@ -127,7 +127,8 @@ const HostParameter& RequireParameter(const HostInstance& instance, const std::s
   throw HostError("unknown parameter '" + name + "' (the parameters are " + names + ")");
 }
 
-ParameterSetting ResolveSetting(const HostInstance& instance, const HostParameter& parameter, const std::string& written)
+ParameterSetting ResolveSetting(const HostInstance& instance, const HostParameter& parameter,
+                                const std::string& written)
 {
   const std::string text = Trim(written);
   double value = 0.0;

@@ -14,8 +14,8 @@ namespace vhost {
 struct ParameterSetting
 {
   const HostParameter* parameter;
-  double value;       // in the parameter's units
-  double normalized;  // what the host parameter is set to
+  double value;      // in the parameter's units
+  double normalized; // what the host parameter is set to
 };
 
 // Resolves VALUE for a parameter. A value outside the parameter's range, a

@@ -25,7 +25,7 @@ inline constexpr const char* kBundleIdentifier = "com.Dranwick.aax.Velmora";
 inline constexpr const char* kSharedResourcesFolder = "Velmora";
 
 // The files the editor loads from the bundle's resources folder.
-inline constexpr const char* kResourceFiles[] = {"BG.png",    "BKNOB.png", "SKNOB.png",
+inline constexpr const char* kResourceFiles[] = {"BG.png",     "BKNOB.png", "SKNOB.png",
                                                  "BUTTON.png", "OS.png",    "Roboto-Regular.ttf"};
 
 } // namespace vhost::product

@@ -70,8 +70,14 @@ void ResetRtCounts()
   sLocks.store(0, std::memory_order_relaxed);
 }
 
-RtCountScope::RtCountScope() { ++tScopeDepth; }
-RtCountScope::~RtCountScope() { --tScopeDepth; }
+RtCountScope::RtCountScope()
+{
+  ++tScopeDepth;
+}
+RtCountScope::~RtCountScope()
+{
+  --tScopeDepth;
+}
 
 } // namespace vhost
 

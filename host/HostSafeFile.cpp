@@ -19,7 +19,7 @@ namespace vhost {
 
 namespace {
 
-constexpr int kMaxLinks = 40;                      // as the kernel's own limit on a chain of links
+constexpr int kMaxLinks = 40; // as the kernel's own limit on a chain of links
 constexpr const char* kTempPattern = ".velmora-XXXXXX";
 
 std::string ErrnoText(int error)
@@ -104,7 +104,8 @@ std::string FollowLinks(const std::string& path, const std::string& fail)
   std::string current = path;
   for (int hops = 0;; ++hops)
   {
-    struct stat st{};
+    struct stat st
+    {};
     if (lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
       return current;
     if (hops == kMaxLinks)
@@ -181,7 +182,8 @@ extern "C" void OnFatalSignal(int sig, siginfo_t* info, void*)
       raise(sig);
     return;
   }
-  struct sigaction action{};
+  struct sigaction action
+  {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
   sigaction(sig, &action, nullptr);
@@ -201,7 +203,8 @@ void InstallHandlers()
       // A signal the caller chose to ignore (as nohup does) stays ignored.
       if (!(gPrevious[i].sa_flags & SA_SIGINFO) && gPrevious[i].sa_handler == SIG_IGN)
         continue;
-      struct sigaction action{};
+      struct sigaction action
+      {};
       action.sa_sigaction = OnFatalSignal;
       action.sa_flags = SA_SIGINFO;
       sigemptyset(&action.sa_mask);
@@ -243,7 +246,8 @@ OutputTarget::OutputTarget(const std::string& path, const std::string& what) : m
   const std::string fail = "cannot write " + what + " " + path + ": ";
   if (!path.empty() && path.back() == '/')
   {
-    struct stat st{};
+    struct stat st
+    {};
     if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
       throw HostError(fail + "it is a folder");
     throw HostError(fail + "the name ends in '/'");
@@ -254,7 +258,8 @@ OutputTarget::OutputTarget(const std::string& path, const std::string& what) : m
   if (location.name == "." || location.name == "..")
     throw HostError(fail + "it is a folder");
 
-  struct stat st{};
+  struct stat st
+  {};
   if (lstat(mResolved.c_str(), &st) == 0)
   {
     mExists = true;
@@ -273,7 +278,8 @@ OutputTarget::OutputTarget(const std::string& path, const std::string& what) : m
     mMode = NewFileMode();
   }
 
-  struct stat folder{};
+  struct stat folder
+  {};
   if (stat(mFolder.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode))
     throw HostError(fail + "the folder " + mFolder + " is missing");
   const long nameMax = pathconf(mFolder.c_str(), _PC_NAME_MAX);
@@ -333,7 +339,9 @@ SafeOutputFile::~SafeOutputFile()
 std::string SafeOutputFile::DescriptorPath() const
 {
   const std::string proc = "/proc/self/fd/" + std::to_string(mFd);
-  struct stat viaProc{}, direct{};
+  struct stat viaProc
+  {
+  }, direct{};
   if (stat(proc.c_str(), &viaProc) == 0 && fstat(mFd, &direct) == 0 && viaProc.st_ino == direct.st_ino &&
       viaProc.st_dev == direct.st_dev)
     return proc;
@@ -439,7 +447,8 @@ struct Identity
 Identity IdentityOf(const std::string& path)
 {
   Identity id;
-  struct stat st{};
+  struct stat st
+  {};
   if (stat(path.c_str(), &st) == 0)
   {
     id.device = st.st_dev;
@@ -480,8 +489,8 @@ void RequireDistinctFiles(const std::vector<NamedFile>& files,
         continue;
       bool permitted = false;
       for (const auto& [a, b] : allowed)
-        permitted = permitted || (files[i].option == a && files[j].option == b) ||
-                    (files[i].option == b && files[j].option == a);
+        permitted =
+          permitted || (files[i].option == a && files[j].option == b) || (files[i].option == b && files[j].option == a);
       if (!permitted)
         throw HostError(files[i].option + " " + files[i].path + " and " + files[j].option + " " + files[j].path +
                         " are the same file; give each its own");

@@ -34,8 +34,8 @@ public:
   const std::string& Resolved() const { return mResolved; } // the file that gets replaced
   const std::string& Folder() const { return mFolder; }     // its folder, resolved
   bool Exists() const { return mExists; }
-  mode_t Mode() const { return mMode; }                     // the mode the new file gets
-  uid_t Owner() const { return mOwner; }                    // the replaced file's owner and group
+  mode_t Mode() const { return mMode; }  // the mode the new file gets
+  uid_t Owner() const { return mOwner; } // the replaced file's owner and group
   gid_t Group() const { return mGroup; }
 
 private:

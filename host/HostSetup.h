@@ -18,8 +18,8 @@ struct InstanceSetup
   std::string bundle;
   int channels = 2;
   double sampleRate = 48000.0;
-  std::string loadState;          // none when empty
-  std::vector<std::string> sets;  // NAME=VALUE, applied after the restore
+  std::string loadState;         // none when empty
+  std::vector<std::string> sets; // NAME=VALUE, applied after the restore
 };
 
 struct PreparedInstance

@@ -63,7 +63,8 @@ void WriteEditorPart(std::vector<uint8_t>& state, const EditorPart& part)
 
 std::vector<uint8_t> ReadStateFile(const std::string& path)
 {
-  struct stat st{};
+  struct stat st
+  {};
   if (stat(path.c_str(), &st) != 0)
     throw HostError("cannot read state file " + path + ": no such file");
   if (!S_ISREG(st.st_mode))

@@ -19,10 +19,10 @@ struct ValidateOptions
 {
   std::string bundle;
   uint64_t seed = 1;
-  int strictness = 10;        // 1..10: the share of the full counts (10 = all)
-  double countScale = 1.0;    // a further factor on the counts, from VELMORA_VALIDATE_SCALE
+  int strictness = 10;           // 1..10: the share of the full counts (10 = all)
+  double countScale = 1.0;       // a further factor on the counts, from VELMORA_VALIDATE_SCALE
   std::vector<std::string> only; // run only the checks whose names contain one of these
-  bool isolate = true;        // one child process per check
+  bool isolate = true;           // one child process per check
   double timeoutSeconds = 600.0;
 };
 

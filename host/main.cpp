@@ -9,8 +9,8 @@
 
 #include <CLI/CLI.hpp>
 
-#include "cmd/Commands.h"
 #include "HostError.h"
+#include "cmd/Commands.h"
 
 int main(int argc, char** argv)
 {

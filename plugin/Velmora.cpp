@@ -40,8 +40,7 @@ iplug::Config MakeConfig()
 
 // The processing state takes its initial values from the member
 // initialisers, after the base and before the parameters are defined.
-Velmora::Velmora(const iplug::InstanceInfo& info)
-  : iplug::IPlugAAX(info, MakeConfig())
+Velmora::Velmora(const iplug::InstanceInfo& info) : iplug::IPlugAAX(info, MakeConfig())
 {
   using iplug::IParam;
 

@@ -41,8 +41,16 @@ struct ConfigList
 
 EffectIdentity EffectIdentity::Velmora()
 {
-  return EffectIdentity{kPluginName, kChannelIO, kBundleID, kManufacturerName, kManufacturerCode, kPluginCode,
-                        static_cast<uint32_t>(kVersion), kEffectCategory, kNativeIDs, kOfflineIDs};
+  return EffectIdentity{kPluginName,
+                        kChannelIO,
+                        kBundleID,
+                        kManufacturerName,
+                        kManufacturerCode,
+                        kPluginCode,
+                        static_cast<uint32_t>(kVersion),
+                        kEffectCategory,
+                        kNativeIDs,
+                        kOfflineIDs};
 }
 
 void FillSetupInfo(const iplug::IOConfig* pConfig, AAX_CTypeID nativeID, AAX_CTypeID audiosuiteID,
@@ -141,8 +149,8 @@ AAX_Result DescribeEffect(AAX_ICollection* collection, const EffectIdentity& ide
       ReportFailure(failedLine);
   }
 
-  err |= descriptor->AddProcPtr(reinterpret_cast<void*>(&iplug::IPlugAAX::Create),
-                                kAAX_ProcPtrID_Create_EffectParameters);
+  err |=
+    descriptor->AddProcPtr(reinterpret_cast<void*>(&iplug::IPlugAAX::Create), kAAX_ProcPtrID_Create_EffectParameters);
   err |= descriptor->AddProcPtr(reinterpret_cast<void*>(&iplug::AAX_CEffectGUI_IPLUG::Create),
                                 kAAX_ProcPtrID_Create_EffectGUI);
 

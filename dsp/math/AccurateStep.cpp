@@ -36,10 +36,8 @@
 
 #include "dsp/math/MathConstants.h"
 
-namespace velmora::math::detail
-{
-namespace
-{
+namespace velmora::math::detail {
+namespace {
 
 using u64 = uint64_t;
 using u128 = unsigned __int128;
@@ -54,7 +52,10 @@ struct Fixed
   u64 w[kWords];
 };
 
-constexpr Fixed Zero() { return Fixed{{0, 0, 0, 0, 0, 0}}; }
+constexpr Fixed Zero()
+{
+  return Fixed{{0, 0, 0, 0, 0, 0}};
+}
 
 constexpr Fixed Integer(u64 n)
 {
@@ -89,7 +90,10 @@ constexpr Fixed Sub(const Fixed& a, const Fixed& b)
   return r;
 }
 
-constexpr bool IsNegative(const Fixed& a) { return (a.w[5] >> 63) != 0; }
+constexpr bool IsNegative(const Fixed& a)
+{
+  return (a.w[5] >> 63) != 0;
+}
 
 constexpr bool Less(const Fixed& a, const Fixed& b)
 {

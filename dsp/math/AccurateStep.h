@@ -3,8 +3,7 @@
 // rounding test cannot decide, and for the subnormal range of exp.
 #pragma once
 
-namespace velmora::math::detail
-{
+namespace velmora::math::detail {
 
 // exp(x), correctly rounded, for 2^-54 < |x| and
 // -0x1.74910d52d3052p+9 <= x <= 0x1.62e42fefa39efp+9 (NaN, infinities and the

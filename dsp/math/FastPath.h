@@ -20,10 +20,8 @@
 
 #include "dsp/math/MathConstants.h"
 
-namespace velmora::math::detail
-{
-namespace
-{
+namespace velmora::math::detail {
+namespace {
 
 // --- Error-free transformations (Dekker, Knuth) -----------------------------
 
@@ -331,7 +329,7 @@ inline ExpFast<V, U> ExpFastPath(V x)
 //   a >= 0.25: E >= 0.648 (e = 0): 2.545 alpha + 1.543 gamma < 2^-70.36, and
 //     2^-69.77 for e >= 1: margin 2^-68.
 // The quotient is left as qh + ql, |ql| <= 2^-50 qh, for the rounding test.
-constexpr double kTanhLinear = 0x1.d12ed0af1a28p-27; // below: tanh(x) rounds to x
+constexpr double kTanhLinear = 0x1.d12ed0af1a28p-27;    // below: tanh(x) rounds to x
 constexpr double kTanhSaturated = 0x1.30fc1931f09cap+4; // from here: rounds to +-1
 constexpr double kTanhSeriesEnd = 0x1p-7;
 constexpr double kTanhCoreStart = 0.05;
@@ -399,8 +397,7 @@ inline TanhApprox<V> TanhCoreWithMargin(V a)
     if (LaneBits(series) == 0)
       return {t, margin};
     const Pair<V> p = TanhSeries(a);
-    return {{Select(series, p.hi, t.hi), Select(series, p.lo, t.lo)},
-            Select(series, V{} + kTanhSeriesMargin, margin)};
+    return {{Select(series, p.hi, t.hi), Select(series, p.lo, t.lo)}, Select(series, V{} + kTanhSeriesMargin, margin)};
   }
 }
 

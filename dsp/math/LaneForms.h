@@ -11,10 +11,8 @@
 #include "dsp/math/FastPath.h"
 #include "dsp/math/VelmoraMath.h"
 
-namespace velmora::math::detail
-{
-namespace
-{
+namespace velmora::math::detail {
+namespace {
 
 template <class L, class M>
 inline bool AllLanes(M mask)

@@ -12,10 +12,8 @@
 #include "dsp/math/FastPath.h"
 #include "dsp/math/LaneForms.h"
 
-namespace velmora::math
-{
-namespace
-{
+namespace velmora::math {
+namespace {
 
 constexpr uint64_t kSignBit = uint64_t{1} << 63;
 

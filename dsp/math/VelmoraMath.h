@@ -18,8 +18,7 @@
 
 #include <immintrin.h>
 
-namespace velmora::math
-{
+namespace velmora::math {
 
 double Exp(double x);
 double Tanh(double x);

@@ -5,10 +5,8 @@
 #include "dsp/math/LaneForms.h"
 #include "dsp/math/VelmoraMath.h"
 
-namespace velmora::math
-{
-namespace
-{
+namespace velmora::math {
+namespace {
 
 struct Lanes4
 {

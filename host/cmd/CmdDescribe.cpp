@@ -6,12 +6,12 @@
 #include <string>
 
 #include "HostBundle.h"
-#include "cmd/Commands.h"
 #include "HostError.h"
 #include "HostInstance.h"
 #include "HostJson.h"
 #include "aax/AAX_CString.h"
 #include "aax/AAX_Properties.h"
+#include "cmd/Commands.h"
 
 namespace vhost {
 namespace {
@@ -114,7 +114,8 @@ void PrintText(const HostBundle& bundle, const std::vector<ParameterRow>& parame
   std::printf("manufacturer:  %s\n", plugin.mManufacturerName.c_str());
   for (const auto& name : plugin.mPackageNames)
     std::printf("package name:  %s\n", name.c_str());
-  std::printf("version:       %s (%s)\n", VersionText(plugin.mPackageVersion).c_str(), Hex(plugin.mPackageVersion).c_str());
+  std::printf("version:       %s (%s)\n", VersionText(plugin.mPackageVersion).c_str(),
+              Hex(plugin.mPackageVersion).c_str());
   for (const auto& effect : plugin.mEffects)
   {
     std::printf("effect:        %s\n", effect.mEffectID.c_str());
@@ -164,8 +165,8 @@ void PrintText(const HostBundle& bundle, const std::vector<ParameterRow>& parame
           const bool code = property.mID == AAX_eProperty_ManufacturerID || property.mID == AAX_eProperty_ProductID ||
                             property.mID == AAX_eProperty_PlugInID_Native ||
                             property.mID == AAX_eProperty_PlugInID_AudioSuite;
-          const std::string shown = code ? "'" + FourCCText(static_cast<uint32_t>(property.mValue)) + "'"
-                                         : std::to_string(property.mValue);
+          const std::string shown =
+            code ? "'" + FourCCText(static_cast<uint32_t>(property.mValue)) + "'" : std::to_string(property.mValue);
           std::printf("      %3d %-28s %s (%s)\n", static_cast<int>(property.mID), name ? name : "",
                       Hex(static_cast<uint32_t>(property.mValue)).c_str(), shown.c_str());
         }
@@ -213,7 +214,8 @@ void PrintJson(const HostBundle& bundle, const std::vector<ParameterRow>& parame
       {
         json.BeginObject().String("kind", NodeKindName(node.mKind)).Integer("field", node.mFieldIndex);
         if (node.mKind == AAX_ENodeKind::MIDINode)
-          json.String("midiType", MIDINodeTypeName(node.mMIDINodeType)).String("name", node.mName)
+          json.String("midiType", MIDINodeTypeName(node.mMIDINodeType))
+            .String("name", node.mName)
             .Integer("mask", node.mChannelMask);
         if (node.mKind == AAX_ENodeKind::AuxOutputStem)
           json.String("name", node.mName).Integer("stemFormat", node.mStemFormat);
@@ -254,20 +256,20 @@ void PrintJson(const HostBundle& bundle, const std::vector<ParameterRow>& parame
 CommandInfo DescribeCommand()
 {
   return CommandInfo{"describe", "Show what a bundle describes: effect, components and host parameters",
-                        [](CLI::App& sub) -> CommandRun {
-                          auto options = std::make_shared<DescribeOptions>();
-                          sub.add_option("bundle", options->bundle, "Plug-in bundle (NAME.aaxplugin)")->required();
-                          sub.add_flag("--json", options->json, "Write the same as JSON");
-                          return [options] {
-                            auto bundle = HostBundle::Load(options->bundle);
-                            const auto parameters = ReadParameters(bundle);
-                            if (options->json)
-                              PrintJson(*bundle, parameters);
-                            else
-                              PrintText(*bundle, parameters);
-                            return 0;
-                          };
-                        }};
+                     [](CLI::App& sub) -> CommandRun {
+                       auto options = std::make_shared<DescribeOptions>();
+                       sub.add_option("bundle", options->bundle, "Plug-in bundle (NAME.aaxplugin)")->required();
+                       sub.add_flag("--json", options->json, "Write the same as JSON");
+                       return [options] {
+                         auto bundle = HostBundle::Load(options->bundle);
+                         const auto parameters = ReadParameters(bundle);
+                         if (options->json)
+                           PrintJson(*bundle, parameters);
+                         else
+                           PrintText(*bundle, parameters);
+                         return 0;
+                       };
+                     }};
 }
 
 } // namespace vhost

@@ -35,7 +35,6 @@
 #include "HostCliValidators.h"
 #include "HostEditorDriver.h"
 #include "HostEditorResources.h"
-#include "cmd/Commands.h"
 #include "HostError.h"
 #include "HostInstance.h"
 #include "HostParams.h"
@@ -43,6 +42,7 @@
 #include "HostSafeFile.h"
 #include "HostSetup.h"
 #include "HostState.h"
+#include "cmd/Commands.h"
 
 // Last: Xlib's macros (Success, None, Status) must not reach the headers above.
 #include <X11/Xatom.h>
@@ -124,10 +124,10 @@ Gesture ParseGesture(const std::string& text)
   {
     if (words.size() != 2 || !ParsePair(words[1], g.x, g.y))
       return fail("expected one point X,Y");
-    g.kind = verb == "click" ? Gesture::kClick
+    g.kind = verb == "click"      ? Gesture::kClick
              : verb == "dblclick" ? Gesture::kDblClick
-             : verb == "rclick" ? Gesture::kRClick
-                                : Gesture::kResize;
+             : verb == "rclick"   ? Gesture::kRClick
+                                  : Gesture::kResize;
   }
   else if (verb == "drag")
   {
@@ -227,9 +227,7 @@ void RunGesture(HostEditor& editor, iplug::igraphics::IOffscreenWindow& view, co
       view.MouseUp(g.x, g.y, 0);
       break;
     }
-    case Gesture::kWait:
-      editor.RunFor(g.amount);
-      break;
+    case Gesture::kWait: editor.RunFor(g.amount); break;
   }
   editor.RunFor(0);
 }
@@ -276,7 +274,10 @@ void RunOffscreen(HostEditor& editor, const EditorOptions& o, const std::vector<
 // --- in a window ---------------------------------------------------------------------
 
 std::atomic<bool> gStop{false};
-extern "C" void OnStopSignal(int) { gStop.store(true); }
+extern "C" void OnStopSignal(int)
+{
+  gStop.store(true);
+}
 
 // The window can be destroyed from outside at any moment (by the window
 // manager or another client) while the editor still draws into it. X tells
@@ -313,8 +314,8 @@ void RunWindow(HostEditor& editor)
   std::memset(&attribs, 0, sizeof attribs);
   attribs.event_mask = StructureNotifyMask;
   attribs.background_pixel = BlackPixel(display, screen);
-  Window top = XCreateWindow(display, RootWindow(display, screen), 0, 0, kEditorWidth, kEditorHeight, 0,
-                             CopyFromParent, InputOutput, CopyFromParent, CWEventMask | CWBackPixel, &attribs);
+  Window top = XCreateWindow(display, RootWindow(display, screen), 0, 0, kEditorWidth, kEditorHeight, 0, CopyFromParent,
+                             InputOutput, CopyFromParent, CWEventMask | CWBackPixel, &attribs);
   XStoreName(display, top, "Velmora");
   Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
   XSetWMProtocols(display, top, &deleteWindow, 1);
@@ -442,24 +443,24 @@ int RunEditor(const EditorOptions& o)
 CommandInfo EditorCommand()
 {
   return CommandInfo{
-  "editor", "Open the plug-in's editor off screen (gestures, snapshot) or in an X11 window",
-  [](CLI::App& sub) -> CommandRun {
-    auto o = std::make_shared<EditorOptions>();
-    sub.add_option("bundle", o->bundle, "Plug-in bundle (NAME.aaxplugin)")->required();
-    sub.add_flag("--window", o->window, "Show the editor in an X11 window until it is closed");
-    sub.add_option("--snapshot", o->snapshot, "Render the panel after the gestures into this PNG file");
-    sub.add_option("--scale", o->scale, "Open the editor at this draw scale (0.5 to 2.0)")
-      ->check(CLI::Range(0.5, 2.0) & FiniteNumber());
-    sub.add_option("--screen-scale", o->screenScale, "Pixel density of the off-screen view: 1 or 2")
-      ->check(CLI::IsMember({1, 2}));
-    sub.add_option("--load-state", o->loadState, "Restore this state file before opening the editor");
-    sub.add_option("--save-state", o->saveState, "Write the state after the editor closed to this file");
-    sub.add_option("--set", o->sets, "NAME=VALUE before opening the editor; repeatable");
-    sub.add_option("--gesture", o->gestures,
-                   "Mouse input in editor points: \"click X,Y\", \"dblclick X,Y\", \"rclick X,Y\", "
-                   "\"drag X,Y DX,DY [shift]\", \"wheel X,Y D [shift]\", \"resize X,Y\", \"wait MS\"; repeatable");
-    return [o] { return RunEditor(*o); };
-  }};
+    "editor", "Open the plug-in's editor off screen (gestures, snapshot) or in an X11 window",
+    [](CLI::App& sub) -> CommandRun {
+      auto o = std::make_shared<EditorOptions>();
+      sub.add_option("bundle", o->bundle, "Plug-in bundle (NAME.aaxplugin)")->required();
+      sub.add_flag("--window", o->window, "Show the editor in an X11 window until it is closed");
+      sub.add_option("--snapshot", o->snapshot, "Render the panel after the gestures into this PNG file");
+      sub.add_option("--scale", o->scale, "Open the editor at this draw scale (0.5 to 2.0)")
+        ->check(CLI::Range(0.5, 2.0) & FiniteNumber());
+      sub.add_option("--screen-scale", o->screenScale, "Pixel density of the off-screen view: 1 or 2")
+        ->check(CLI::IsMember({1, 2}));
+      sub.add_option("--load-state", o->loadState, "Restore this state file before opening the editor");
+      sub.add_option("--save-state", o->saveState, "Write the state after the editor closed to this file");
+      sub.add_option("--set", o->sets, "NAME=VALUE before opening the editor; repeatable");
+      sub.add_option("--gesture", o->gestures,
+                     "Mouse input in editor points: \"click X,Y\", \"dblclick X,Y\", \"rclick X,Y\", "
+                     "\"drag X,Y DX,DY [shift]\", \"wheel X,Y D [shift]\", \"resize X,Y\", \"wait MS\"; repeatable");
+      return [o] { return RunEditor(*o); };
+    }};
 }
 
 } // namespace vhost

@@ -15,12 +15,12 @@
 
 #include "HostAudio.h"
 #include "HostAutomation.h"
-#include "cmd/Commands.h"
 #include "HostError.h"
 #include "HostInstance.h"
 #include "HostSafeFile.h"
 #include "HostSetup.h"
 #include "HostState.h"
+#include "cmd/Commands.h"
 
 namespace vhost {
 namespace {
@@ -52,7 +52,8 @@ std::string DefaultOutputPath(const std::string& in)
     return "velmora-demo.wav";
   const size_t slash = in.find_last_of('/');
   const size_t dot = in.find_last_of('.');
-  const std::string stem = dot != std::string::npos && (slash == std::string::npos || dot > slash) ? in.substr(0, dot) : in;
+  const std::string stem =
+    dot != std::string::npos && (slash == std::string::npos || dot > slash) ? in.substr(0, dot) : in;
   return stem + ".velmora.wav";
 }
 
@@ -169,8 +170,7 @@ public:
   {
   }
 
-  void Run(AudioSource& source, AudioFileWriter& writer, LevelMeter& inMeter, LevelMeter& outMeter,
-           Progress& progress)
+  void Run(AudioSource& source, AudioFileWriter& writer, LevelMeter& inMeter, LevelMeter& outMeter, Progress& progress)
   {
     std::vector<float*> ins(mChannels), outs(mChannels);
     for (size_t c = 0; c < mChannels; ++c)
@@ -325,7 +325,8 @@ int RunProcess(const ProcessOptions& o)
   }
   source->RequireComplete();
   for (size_t next = renderer.FirstUnapplied(); next < events.size(); ++next)
-    std::fprintf(stderr, "velmora-host: note: automation line %d (frame %lld) lies after the last frame and was not applied\n",
+    std::fprintf(stderr,
+                 "velmora-host: note: automation line %d (frame %lld) lies after the last frame and was not applied\n",
                  events[next].line, static_cast<long long>(events[next].frame));
 
   writer.Finish();
@@ -356,38 +357,46 @@ int RunProcess(const ProcessOptions& o)
 CommandInfo ProcessCommand()
 {
   return CommandInfo{
-  "process", "Render an audio file (or the built-in demo signal) through the plug-in",
-  [](CLI::App& sub) -> CommandRun {
-    auto o = std::make_shared<ProcessOptions>();
-    sub.add_option("bundle", o->bundle, "Plug-in bundle (NAME.aaxplugin)")->required();
-    sub.add_option("--in", o->in, "Input audio file (any format libsndfile reads; mono or stereo). A file that "
-                                  "ends before its header says, or cannot be decoded to its end, is refused and "
-                                  "nothing is written. Without --in, a built-in stereo demo signal of 4 seconds");
-    sub.add_option("--out", o->out, "Output file: WAV (RF64 when it passes 4 GiB), or AIFF for .aif/.aiff (at most "
-                                    "4 GiB) (default: INPUT.velmora.wav, or velmora-demo.wav). Written completely "
-                                    "or not at all; only a regular file is replaced");
-    sub.add_option("--rate", o->rate, "Sample rate in Hz of the built-in demo signal (default 48000). With --in, "
-                                      "only the input's own rate is accepted")
-      ->check(CLI::Range(1, kMaxRate));
-    sub.add_option("--block", o->block, "Host block size in frames, 1 to 65536 (default 512)")
-      ->check(CLI::Range(1, kMaxBlock));
-    sub.add_option("--set", o->sets, "NAME=VALUE: a parameter by name (any case, _ for a blank) in its units "
-                                     "or one of its display texts; repeatable")
-      ->allow_extra_args(false);
-    sub.add_option("--automation", o->automation, "File of lines FRAME NAME VALUE; each change applies from that "
-                                                   "input frame (NAME HOST_BYPASS, value 0 or 1, switches the host "
-                                                   "bypass)");
-    sub.add_flag("--host-bypass", o->hostBypass, "Bypass the effect as the host does (input delayed by the latency)");
-    sub.add_flag("--no-latency-compensation", o->noLatencyCompensation,
-                 "Write the plug-in's raw output, delayed by its latency. By default the latency reported for "
-                 "the first block is compensated: the output lines up with the input and has as many frames");
-    sub.add_option("--format", o->format, "Output samples: float (default), pcm24 or pcm16")
-      ->check(CLI::IsMember({"float", "pcm24", "pcm16"}));
-    sub.add_option("--load-state", o->loadState, "Restore this state file before rendering");
-    sub.add_option("--save-state", o->saveState, "Save the state after rendering to this file (it may be the "
-                                                  "--load-state file)");
-    return [o] { return RunProcess(*o); };
-  }};
+    "process", "Render an audio file (or the built-in demo signal) through the plug-in",
+    [](CLI::App& sub) -> CommandRun {
+      auto o = std::make_shared<ProcessOptions>();
+      sub.add_option("bundle", o->bundle, "Plug-in bundle (NAME.aaxplugin)")->required();
+      sub.add_option("--in", o->in,
+                     "Input audio file (any format libsndfile reads; mono or stereo). A file that "
+                     "ends before its header says, or cannot be decoded to its end, is refused and "
+                     "nothing is written. Without --in, a built-in stereo demo signal of 4 seconds");
+      sub.add_option("--out", o->out,
+                     "Output file: WAV (RF64 when it passes 4 GiB), or AIFF for .aif/.aiff (at most "
+                     "4 GiB) (default: INPUT.velmora.wav, or velmora-demo.wav). Written completely "
+                     "or not at all; only a regular file is replaced");
+      sub
+        .add_option("--rate", o->rate,
+                    "Sample rate in Hz of the built-in demo signal (default 48000). With --in, "
+                    "only the input's own rate is accepted")
+        ->check(CLI::Range(1, kMaxRate));
+      sub.add_option("--block", o->block, "Host block size in frames, 1 to 65536 (default 512)")
+        ->check(CLI::Range(1, kMaxBlock));
+      sub
+        .add_option("--set", o->sets,
+                    "NAME=VALUE: a parameter by name (any case, _ for a blank) in its units "
+                    "or one of its display texts; repeatable")
+        ->allow_extra_args(false);
+      sub.add_option("--automation", o->automation,
+                     "File of lines FRAME NAME VALUE; each change applies from that "
+                     "input frame (NAME HOST_BYPASS, value 0 or 1, switches the host "
+                     "bypass)");
+      sub.add_flag("--host-bypass", o->hostBypass, "Bypass the effect as the host does (input delayed by the latency)");
+      sub.add_flag("--no-latency-compensation", o->noLatencyCompensation,
+                   "Write the plug-in's raw output, delayed by its latency. By default the latency reported for "
+                   "the first block is compensated: the output lines up with the input and has as many frames");
+      sub.add_option("--format", o->format, "Output samples: float (default), pcm24 or pcm16")
+        ->check(CLI::IsMember({"float", "pcm24", "pcm16"}));
+      sub.add_option("--load-state", o->loadState, "Restore this state file before rendering");
+      sub.add_option("--save-state", o->saveState,
+                     "Save the state after rendering to this file (it may be the "
+                     "--load-state file)");
+      return [o] { return RunProcess(*o); };
+    }};
 }
 
 } // namespace vhost

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "cmd/Commands.h"
 #include "HostInstance.h"
 #include "HostParams.h"
 #include "HostSafeFile.h"
 #include "HostSetup.h"
 #include "HostState.h"
+#include "cmd/Commands.h"
 
 namespace vhost {
 namespace {
@@ -63,16 +63,17 @@ int RunState(const StateOptions& o)
 
 CommandInfo StateCommand()
 {
-  return CommandInfo{"state", "Show the plug-in's saved state; restore, change and save it",
-                        [](CLI::App& sub) -> CommandRun {
-                          auto o = std::make_shared<StateOptions>();
-                          sub.add_option("bundle", o->bundle, "Plug-in bundle (NAME.aaxplugin)")->required();
-                          sub.add_option("--load", o->load, "Restore this state file first");
-                          sub.add_option("--set", o->sets, "NAME=VALUE, after the restore; repeatable")->allow_extra_args(false);
-                          sub.add_option("--save", o->save, "Write the resulting state to this file (written "
-                                                            "completely or not at all; it may be the --load file)");
-                          return [o] { return RunState(*o); };
-                        }};
+  return CommandInfo{
+    "state", "Show the plug-in's saved state; restore, change and save it", [](CLI::App& sub) -> CommandRun {
+      auto o = std::make_shared<StateOptions>();
+      sub.add_option("bundle", o->bundle, "Plug-in bundle (NAME.aaxplugin)")->required();
+      sub.add_option("--load", o->load, "Restore this state file first");
+      sub.add_option("--set", o->sets, "NAME=VALUE, after the restore; repeatable")->allow_extra_args(false);
+      sub.add_option("--save", o->save,
+                     "Write the resulting state to this file (written "
+                     "completely or not at all; it may be the --load file)");
+      return [o] { return RunState(*o); };
+    }};
 }
 
 } // namespace vhost

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "HostCliValidators.h"
-#include "cmd/Commands.h"
 #include "HostError.h"
 #include "HostJson.h"
 #include "HostValidate.h"
+#include "cmd/Commands.h"
 
 namespace vhost {
 namespace {
@@ -116,24 +116,25 @@ int RunValidate(const Options& o)
 CommandInfo ValidateCommand()
 {
   return CommandInfo{
-  "validate", "Run the validation battery against a bundle", [](CLI::App& sub) -> CommandRun {
-    auto o = std::make_shared<Options>();
-    sub.add_option("bundle", o->bundle, "Plug-in bundle (NAME.aaxplugin) or module")->required();
-    sub.add_option("--seed", o->seed, "Seed of the random cases (the same seed repeats the same run)")
-      ->check(UnsignedNumber());
-    sub.add_option("--strictness", o->strictness, "1 to 10: the share of the full counts to run (10 = all)")
-      ->check(CLI::Range(1, 10));
-    sub.add_option("--check", o->checks, "Run only the checks whose names contain this text (repeatable)")
-      ->allow_extra_args(false)
-      ->take_all();
-    sub.add_option("--timeout", o->timeoutSeconds,
-                   "Seconds each check may take before it counts as hung and fails (default 600)")
-      ->check(PositiveFiniteNumber());
-    sub.add_flag("--json", o->json, "Write the results as one JSON object");
-    sub.add_flag("--in-process", o->inProcess,
-                 "Run the checks in this process rather than one child process each (for debuggers)");
-    return [o] { return RunValidate(*o); };
-  }};
+    "validate", "Run the validation battery against a bundle", [](CLI::App& sub) -> CommandRun {
+      auto o = std::make_shared<Options>();
+      sub.add_option("bundle", o->bundle, "Plug-in bundle (NAME.aaxplugin) or module")->required();
+      sub.add_option("--seed", o->seed, "Seed of the random cases (the same seed repeats the same run)")
+        ->check(UnsignedNumber());
+      sub.add_option("--strictness", o->strictness, "1 to 10: the share of the full counts to run (10 = all)")
+        ->check(CLI::Range(1, 10));
+      sub.add_option("--check", o->checks, "Run only the checks whose names contain this text (repeatable)")
+        ->allow_extra_args(false)
+        ->take_all();
+      sub
+        .add_option("--timeout", o->timeoutSeconds,
+                    "Seconds each check may take before it counts as hung and fails (default 600)")
+        ->check(PositiveFiniteNumber());
+      sub.add_flag("--json", o->json, "Write the results as one JSON object");
+      sub.add_flag("--in-process", o->inProcess,
+                   "Run the checks in this process rather than one child process each (for debuggers)");
+      return [o] { return RunValidate(*o); };
+    }};
 }
 
 } // namespace vhost

@@ -70,7 +70,6 @@ std::string CheckRatesAndBlocks(CheckContext& ctx)
          "in-place equals out-of-place, input untouched";
 }
 
-
 // --- silence, non-finite input, latency ------------------------------------
 
 namespace {
@@ -171,8 +170,9 @@ std::string CheckNonFiniteInput(CheckContext& ctx)
         HostInstance instance(bundle, 2, 48000.0);
         for (const auto& [name, value] : values)
           SetValue(instance, name, value);
-        const std::string where = std::string(badNames[b]) + (whole ? " in every sample of a block" : " in one sample") +
-                                  " with " + DescribeSettings(instance);
+        const std::string where = std::string(badNames[b]) +
+                                  (whole ? " in every sample of a block" : " in one sample") + " with " +
+                                  DescribeSettings(instance);
         constexpr int kBlock = 256;
         Buffers in(2, kBlock), out(2, kBlock);
         in.FillNoise(rng, 0.5f);
@@ -236,8 +236,9 @@ std::string CheckLatency(CheckContext& ctx)
         {
           const int measured = PeakIndex(out, c);
           if (measured != reported)
-            Fail(where + ": the latency reported is " + std::to_string(reported) + " samples, but an impulse on channel " +
-                 std::to_string(c + 1) + " comes out after " + std::to_string(measured));
+            Fail(where + ": the latency reported is " + std::to_string(reported) +
+                 " samples, but an impulse on channel " + std::to_string(c + 1) + " comes out after " +
+                 std::to_string(measured));
         }
         if (!hostBypass)
           summary += (summary.empty() ? "" : ", ") + std::to_string(reported);

@@ -222,8 +222,8 @@ std::string CheckEditorRandomSets(CheckContext& ctx)
          " % of its pixels differ from the first): the panel draws nothing");
   editor.Close("close");
   return std::to_string(sets) + " random parameter sets (and " + std::to_string((sets + 9) / 10) +
-         " mouse drags) with the editor open off screen; it still draws the panel (" + Num(std::round(100.0 * drawnShare)) +
-         " % of its pixels unlike the first)" + loaded.note;
+         " mouse drags) with the editor open off screen; it still draws the panel (" +
+         Num(std::round(100.0 * drawnShare)) + " % of its pixels unlike the first)" + loaded.note;
 }
 
 } // namespace vhost::checks

@@ -247,9 +247,9 @@ std::string CheckEachParameterChangesTheSound(CheckContext& ctx)
       weakest = parameters[p].name;
     }
   }
-  return "each of the " + std::to_string(parameters.size()) +
-         " parameters changes the output of loud noise with a " + Num(kLoudSignalSineHz) + " Hz sine by at least " +
-         Db(kLeastChangeDb) + " (the least: " + weakest + ", " + Db(weakestDb) + ")";
+  return "each of the " + std::to_string(parameters.size()) + " parameters changes the output of loud noise with a " +
+         Num(kLoudSignalSineHz) + " Hz sine by at least " + Db(kLeastChangeDb) + " (the least: " + weakest + ", " +
+         Db(weakestDb) + ")";
 }
 
 std::string CheckDryIgnoresTheOthers(CheckContext& ctx)

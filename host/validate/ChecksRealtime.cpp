@@ -332,8 +332,8 @@ std::string CheckNoSystemCallOrWait(CheckContext& ctx)
     Fail("the audio thread gave up the processor " + std::to_string(switches) +
          " times of its own accord (it waited) while rendering " + what);
   if (uncleanBlock >= 0)
-    Fail("block " + std::to_string(uncleanBlock) + " of " + std::to_string(uncleanFrames) +
-         " frames: unclean output " + FirstNonNormalSample(out.Pointers(), 2, uncleanFrames));
+    Fail("block " + std::to_string(uncleanBlock) + " of " + std::to_string(uncleanFrames) + " frames: unclean output " +
+         FirstNonNormalSample(out.Pointers(), 2, uncleanFrames));
   return what + ": the audio thread made no system call and never waited";
 }
 

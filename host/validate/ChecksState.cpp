@@ -73,10 +73,10 @@ std::string CheckStateRoundTrip(CheckContext& ctx)
     if (first.SaveState() != saved)
       Fail(where + ": restoring an instance's own state changes it");
   }
-  return std::to_string(sets) + " states (defaults, and random sets with random editor sizes) survive save, restore into a fresh instance "
-                                "and save byte for byte";
+  return std::to_string(sets) +
+         " states (defaults, and random sets with random editor sizes) survive save, restore into a fresh instance "
+         "and save byte for byte";
 }
-
 
 namespace {
 
@@ -85,9 +85,10 @@ namespace {
 std::vector<uint8_t> AwkwardChunk(const std::vector<uint8_t>& valid, Rng& rng)
 {
   std::vector<uint8_t> chunk = valid;
-  const double awkward[] = {std::nan(""), -std::nan(""), INFINITY, -INFINITY, 1e308, -1e308, 4.9e-324,
-                            -0.0, -0.5, 0.49999999999999994, 0.5, 1.5, 2.5, 3.5, 64.05, 19.95, -18.05, 18.05,
-                            2147483648.0, -2147483649.0, 1e19};
+  const double awkward[] = {
+    std::nan(""),        -std::nan(""), INFINITY, -INFINITY, 1e308, -1e308, 4.9e-324, -0.0,   -0.5,
+    0.49999999999999994, 0.5,           1.5,      2.5,       3.5,   64.05,  19.95,    -18.05, 18.05,
+    2147483648.0,        -2147483649.0, 1e19};
   std::uniform_int_distribution<size_t> pick(0, std::size(awkward) - 1);
   std::uniform_real_distribution<double> wide(-1e6, 1e6);
   for (size_t offset = product::kEditorPartBytes; offset + product::kValueBytes <= chunk.size();
@@ -188,7 +189,6 @@ std::string CheckMalformedState(CheckContext& ctx)
          "every one leaves finite in-range values and clean audio";
 }
 
-
 std::string CheckStateWhileRendering(CheckContext& ctx)
 {
   Rng rng(ctx.Seed());
@@ -252,8 +252,9 @@ std::string CheckRestoreSoundsAsSet(CheckContext& ctx)
       Fail(where + ": restored, the instance reports a latency of " + std::to_string(got.latency) +
            " samples; set directly, " + std::to_string(want.latency));
     if (!got.out.SameBits(want.out))
-      Fail(where + ": restored from a state, the instance renders a loud signal differently from one given the same "
-                   "values directly (" +
+      Fail(where +
+           ": restored from a state, the instance renders a loud signal differently from one given the same "
+           "values directly (" +
            got.out.FirstDifference(want.out) + ")");
   }
   return std::to_string(sets.size()) + " settings (each parameter alone, and random sets): an instance restored from "

@@ -19,12 +19,9 @@ const char* OutcomeText(CheckOutcome outcome)
 {
   switch (outcome)
   {
-    case CheckOutcome::Pass:
-      return "PASS";
-    case CheckOutcome::Skip:
-      return "SKIP";
-    default:
-      return "FAIL";
+    case CheckOutcome::Pass: return "PASS";
+    case CheckOutcome::Skip: return "SKIP";
+    default: return "FAIL";
   }
 }
 
@@ -229,9 +226,9 @@ std::vector<CheckResult> RunValidation(const ValidateOptions& options,
   for (size_t i = 0; i < checks.size(); ++i)
   {
     const CheckDefinition& check = checks[i];
-    if (!options.only.empty() &&
-        std::none_of(options.only.begin(), options.only.end(),
-                     [&](const std::string& part) { return check.name.find(part) != std::string::npos; }))
+    if (!options.only.empty() && std::none_of(options.only.begin(), options.only.end(), [&](const std::string& part) {
+          return check.name.find(part) != std::string::npos;
+        }))
       continue;
     // Each check draws from a seed of its own, so selecting a subset of the
     // checks does not change what any one of them does.

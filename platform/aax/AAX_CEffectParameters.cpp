@@ -83,12 +83,12 @@ AAX_Result AAX_CEffectParameters::GetParameterIDFromIndex(int32_t index, AAX_ISt
   return AAX_SUCCESS;
 }
 
-#define AAX_FIND_PARAMETER_OR_FAIL(parameter, parameterID, out) \
-  if (!(out))                                                   \
-    return AAX_ERROR_NULL_OBJECT;                               \
-  AAX_IParameter* parameter = FindParameter(parameterID);       \
-  if (!parameter)                                               \
-    return AAX_ERROR_INVALID_PARAMETER_ID
+#define AAX_FIND_PARAMETER_OR_FAIL(parameter, parameterID, out)                                                        \
+  if (!(out))                                                                                                          \
+    return AAX_ERROR_NULL_OBJECT;                                                                                      \
+  AAX_IParameter* parameter = FindParameter(parameterID);                                                              \
+  if (!parameter)                                                                                                      \
+  return AAX_ERROR_INVALID_PARAMETER_ID
 
 AAX_Result AAX_CEffectParameters::GetParameterName(AAX_CParamID parameterID, AAX_IString* outName) const
 {

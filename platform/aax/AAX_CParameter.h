@@ -53,7 +53,10 @@ T RealFromDouble(double value, T minValue, T maxValue)
     return static_cast<T>(value);
 }
 
-inline double Clamp01(double value) { return std::clamp(value, 0.0, 1.0); }
+inline double Clamp01(double value)
+{
+  return std::clamp(value, 0.0, 1.0);
+}
 
 } // namespace aax_detail
 
@@ -215,8 +218,8 @@ template <typename T>
 class AAX_CParameter : public AAX_IParameter
 {
 public:
-  AAX_CParameter(AAX_CParamID identifier, const AAX_CString& name, T defaultValue,
-                 const AAX_ITaperDelegate<T>& taper, const AAX_IDisplayDelegate<T>& display, bool automatable)
+  AAX_CParameter(AAX_CParamID identifier, const AAX_CString& name, T defaultValue, const AAX_ITaperDelegate<T>& taper,
+                 const AAX_IDisplayDelegate<T>& display, bool automatable)
     : mIdentifier(identifier ? identifier : ""), mName(name), mTaper(taper.Clone()), mDisplay(display.Clone()),
       mAutomatable(automatable)
   {

@@ -50,5 +50,5 @@ enum AAX_EMIDINodeType : int32_t
 
 // Index of a field of a render-context record, counted in pointer-sized slots.
 typedef int32_t AAX_CFieldIndex;
-#define AAX_FIELD_INDEX(aContextType, aMember) \
+#define AAX_FIELD_INDEX(aContextType, aMember)                                                                         \
   static_cast<AAX_CFieldIndex>(offsetof(aContextType, aMember) / sizeof(void*))

@@ -14,7 +14,7 @@ inline const char* AsStringResult(AAX_Result result)
 {
   switch (result)
   {
-#define VELMORA_AAX_RESULT_NAME(name) \
+#define VELMORA_AAX_RESULT_NAME(name)                                                                                  \
   case name: return #name;
     VELMORA_AAX_RESULT_NAME(AAX_SUCCESS)
     VELMORA_AAX_RESULT_NAME(AAX_ERROR_INVALID_PARAMETER_ID)

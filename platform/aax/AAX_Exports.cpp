@@ -1,10 +1,10 @@
 // The bundle's entry points. Each hands over to the SDK's registration and
 // start-up; nothing inside may throw across the C boundary.
 
-#include "aax/ACFAPI.h"
 #include "aax/AAX_CHostServices.h"
 #include "aax/AAX_Init.h"
 #include "aax/AAX_VCollection.h"
+#include "aax/ACFAPI.h"
 
 ACFAPI ACFRESULT ACFRegisterPlugin(IACFUnknown* pUnkHost, IACFPluginDefinition** ppPluginDefinition)
 {

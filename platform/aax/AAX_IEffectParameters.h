@@ -41,19 +41,22 @@ enum AAX_EParameterType : int32_t
 // before GetChunk; the plug-in writes fSize and the data only.
 struct AAX_SPlugInChunk
 {
-  int32_t fSize;           // byte count of fData
+  int32_t fSize; // byte count of fData
   int32_t fVersion;
   AAX_CTypeID fManufacturerID;
   AAX_CTypeID fProductID;
   AAX_CTypeID fPlugInID;
   AAX_CTypeID fChunkID;
   unsigned char fName[32];
-  char fData[1];           // really fSize bytes
+  char fData[1]; // really fSize bytes
 
   static constexpr size_t HeaderSize();
 };
 
-constexpr size_t AAX_SPlugInChunk::HeaderSize() { return offsetof(AAX_SPlugInChunk, fData); }
+constexpr size_t AAX_SPlugInChunk::HeaderSize()
+{
+  return offsetof(AAX_SPlugInChunk, fData);
+}
 
 typedef AAX_SPlugInChunk* AAX_SPlugInChunkPtr;
 

@@ -36,8 +36,8 @@ struct AAX_SNodeRecord
 {
   AAX_ENodeKind mKind;
   AAX_CFieldIndex mFieldIndex = 0;
-  std::string mName;                  // aux output stems and MIDI nodes
-  uint32_t mStemFormat = 0;           // aux output stems
+  std::string mName;        // aux output stems and MIDI nodes
+  uint32_t mStemFormat = 0; // aux output stems
   AAX_EMIDINodeType mMIDINodeType = AAX_eMIDINodeType_LocalInput;
   uint32_t mChannelMask = 0;          // MIDI nodes
   std::vector<AAX_CTypeID> mMeterIDs; // meters

@@ -41,7 +41,9 @@ AAX_Result AAX_VComponentDescriptor::AddAuxOutputStem(AAX_CFieldIndex inFieldInd
 {
   if (!inNameUTF8)
     return AAX_ERROR_NULL_OBJECT;
-  return AddNode({.mKind = AAX_ENodeKind::AuxOutputStem, .mFieldIndex = inFieldIndex, .mName = inNameUTF8,
+  return AddNode({.mKind = AAX_ENodeKind::AuxOutputStem,
+                  .mFieldIndex = inFieldIndex,
+                  .mName = inNameUTF8,
                   .mStemFormat = static_cast<uint32_t>(inStemFormat)});
 }
 
@@ -60,8 +62,11 @@ AAX_Result AAX_VComponentDescriptor::AddMIDINode(AAX_CFieldIndex inFieldIndex, A
 {
   if (!inNodeName)
     return AAX_ERROR_NULL_OBJECT;
-  return AddNode({.mKind = AAX_ENodeKind::MIDINode, .mFieldIndex = inFieldIndex, .mName = inNodeName,
-                  .mMIDINodeType = inNodeType, .mChannelMask = inChannelMask});
+  return AddNode({.mKind = AAX_ENodeKind::MIDINode,
+                  .mFieldIndex = inFieldIndex,
+                  .mName = inNodeName,
+                  .mMIDINodeType = inNodeType,
+                  .mChannelMask = inChannelMask});
 }
 
 AAX_Result AAX_VComponentDescriptor::AddPrivateData(AAX_CFieldIndex inFieldIndex, int32_t inDataSize, int32_t)

@@ -175,9 +175,15 @@ void ShowBubble(IControl* caller, bool vertical, const IRECT& minimumContentBoun
 
 } // namespace
 
-void ShowBubbleVerticalActionFunc(IControl* pCaller) { ShowBubble(pCaller, true, IRECT(0.f, 0.f, 50.f, 30.f)); }
+void ShowBubbleVerticalActionFunc(IControl* pCaller)
+{
+  ShowBubble(pCaller, true, IRECT(0.f, 0.f, 50.f, 30.f));
+}
 
-void ShowBubbleHorizontalActionFunc(IControl* pCaller) { ShowBubble(pCaller, false, IRECT(0.f, 0.f, 50.f, 30.f)); }
+void ShowBubbleHorizontalActionFunc(IControl* pCaller)
+{
+  ShowBubble(pCaller, false, IRECT(0.f, 0.f, 50.f, 30.f));
+}
 
 } // namespace igraphics
 } // namespace iplug

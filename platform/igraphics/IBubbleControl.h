@@ -27,8 +27,8 @@ public:
     kPointerRight       // left of its control
   };
 
-  static constexpr float kArrowSize = 10.f;  // length of the pointer
-  static constexpr float kPadding = 10.f;    // content inset from the outer bounds
+  static constexpr float kArrowSize = 10.f; // length of the pointer
+  static constexpr float kPadding = 10.f;   // content inset from the outer bounds
   static constexpr float kRoundness = 5.f;
   static constexpr float kOutlineWidth = 2.f;
   static constexpr float kShadowOffset = 2.f;

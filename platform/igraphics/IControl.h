@@ -75,7 +75,11 @@ public:
   void SetTargetAndDrawRECTs(const IRECT& bounds) { mRECT = mTargetRECT = bounds; }
 
   bool IsHidden() const { return mHide; }
-  void Hide(bool hide) { mHide = hide; SetDirty(false); }
+  void Hide(bool hide)
+  {
+    mHide = hide;
+    SetDirty(false);
+  }
   bool GetIgnoreMouse() const { return mIgnoreMouse; }
   void SetIgnoreMouse(bool ignore) { mIgnoreMouse = ignore; }
   bool GetMouseIsOver() const { return mMouseIsOver; }

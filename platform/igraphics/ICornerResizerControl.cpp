@@ -36,7 +36,10 @@ void ICornerResizerControl::UpdateBounds()
   SetDirty(false);
 }
 
-void ICornerResizerControl::OnRescale() { UpdateBounds(); }
+void ICornerResizerControl::OnRescale()
+{
+  UpdateBounds();
+}
 
 const IColor& ICornerResizerControl::CurrentColor() const
 {

@@ -46,17 +46,28 @@ uint32_t AAXModifiers(const IMouseMod& mod)
 } // namespace
 
 IGraphics::IGraphics(IGEditorDelegate& dlg, int w, int h, int fps, float scale)
-  : mDelegate(dlg), mWidth(w), mHeight(h), mFPS(fps), mDrawScale(scale), mMinScale(scale / 2.f),
-    mMaxScale(scale * 2.f)
+  : mDelegate(dlg), mWidth(w), mHeight(h), mFPS(fps), mDrawScale(scale), mMinScale(scale / 2.f), mMaxScale(scale * 2.f)
 {
 }
 
 IGraphics::~IGraphics() = default;
 
-int IGraphics::WindowWidth() const { return static_cast<int>(std::lround(mWidth * mDrawScale)); }
-int IGraphics::WindowHeight() const { return static_cast<int>(std::lround(mHeight * mDrawScale)); }
-int IGraphics::PixelWidth() const { return static_cast<int>(std::lround(mWidth * mDrawScale * mScreenScale)); }
-int IGraphics::PixelHeight() const { return static_cast<int>(std::lround(mHeight * mDrawScale * mScreenScale)); }
+int IGraphics::WindowWidth() const
+{
+  return static_cast<int>(std::lround(mWidth * mDrawScale));
+}
+int IGraphics::WindowHeight() const
+{
+  return static_cast<int>(std::lround(mHeight * mDrawScale));
+}
+int IGraphics::PixelWidth() const
+{
+  return static_cast<int>(std::lround(mWidth * mDrawScale * mScreenScale));
+}
+int IGraphics::PixelHeight() const
+{
+  return static_cast<int>(std::lround(mHeight * mDrawScale * mScreenScale));
+}
 
 IRECT IGraphics::GetViewBounds() const
 {
@@ -133,8 +144,7 @@ std::shared_ptr<APIBitmap> IGraphics::SearchImage(const std::string& name, const
     if (scale != 1)
     {
       WDL_String formatted;
-      formatted.SetFormatted(static_cast<int>(name.size()) + 32, "%s@%dx%s", stem.c_str(), scale,
-                             ("." + ext).c_str());
+      formatted.SetFormatted(static_cast<int>(name.size()) + 32, "%s@%dx%s", stem.c_str(), scale, ("." + ext).c_str());
       fileName = formatted.Get();
     }
     mLastBitmapSearch.push_back(fileName);
@@ -350,9 +360,15 @@ IControl* IGraphics::RouteMouseDown(float x, float y, const IMouseMod& mod, bool
   return control;
 }
 
-void IGraphics::OnMouseDown(float x, float y, const IMouseMod& mod) { RouteMouseDown(x, y, mod, false); }
+void IGraphics::OnMouseDown(float x, float y, const IMouseMod& mod)
+{
+  RouteMouseDown(x, y, mod, false);
+}
 
-void IGraphics::OnMouseDblClick(float x, float y, const IMouseMod& mod) { RouteMouseDown(x, y, mod, true); }
+void IGraphics::OnMouseDblClick(float x, float y, const IMouseMod& mod)
+{
+  RouteMouseDown(x, y, mod, true);
+}
 
 void IGraphics::OnMouseUp(float x, float y, const IMouseMod& mod)
 {

@@ -126,7 +126,10 @@ IGraphicsLinux::IGraphicsLinux(IGEditorDelegate& dlg, int w, int h, int fps, flo
 {
 }
 
-IGraphicsLinux::~IGraphicsLinux() { CloseWindow(); }
+IGraphicsLinux::~IGraphicsLinux()
+{
+  CloseWindow();
+}
 
 bool IGraphicsLinux::CreateEGL(std::string& error)
 {
@@ -148,8 +151,19 @@ bool IGraphicsLinux::CreateEGL(std::string& error)
   }
   // Surfaceless: no window or pbuffer is ever made, the framebuffer object
   // is the only target.
-  const EGLint configAttribs[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
-                                  EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8, EGL_NONE};
+  const EGLint configAttribs[] = {EGL_SURFACE_TYPE,
+                                  EGL_PBUFFER_BIT,
+                                  EGL_RENDERABLE_TYPE,
+                                  EGL_OPENGL_BIT,
+                                  EGL_RED_SIZE,
+                                  8,
+                                  EGL_GREEN_SIZE,
+                                  8,
+                                  EGL_BLUE_SIZE,
+                                  8,
+                                  EGL_ALPHA_SIZE,
+                                  8,
+                                  EGL_NONE};
   EGLConfig config = nullptr;
   EGLint numConfigs = 0;
   eglBindAPI(EGL_OPENGL_API);
@@ -159,8 +173,9 @@ bool IGraphicsLinux::CreateEGL(std::string& error)
     error = "no EGL configuration for OpenGL";
     return false;
   }
-  const EGLint contextAttribs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
-                                   EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+  const EGLint contextAttribs[] = {
+    EGL_CONTEXT_MAJOR_VERSION,           3,       EGL_CONTEXT_MINOR_VERSION, 3, EGL_CONTEXT_OPENGL_PROFILE_MASK,
+    EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
   state->context = eglCreateContext(state->display, config, EGL_NO_CONTEXT, contextAttribs);
   if (state->context == EGL_NO_CONTEXT ||
       !eglMakeCurrent(state->display, EGL_NO_SURFACE, EGL_NO_SURFACE, state->context))
@@ -192,8 +207,21 @@ bool IGraphicsLinux::CreateX11(unsigned long parent, std::string& error)
     return false;
   }
 
-  const int fbAttribs[] = {GLX_X_RENDERABLE, True, GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT,
-                           GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, GLX_DOUBLEBUFFER, True, None};
+  const int fbAttribs[] = {GLX_X_RENDERABLE,
+                           True,
+                           GLX_DRAWABLE_TYPE,
+                           GLX_WINDOW_BIT,
+                           GLX_RENDER_TYPE,
+                           GLX_RGBA_BIT,
+                           GLX_RED_SIZE,
+                           8,
+                           GLX_GREEN_SIZE,
+                           8,
+                           GLX_BLUE_SIZE,
+                           8,
+                           GLX_DOUBLEBUFFER,
+                           True,
+                           None};
   int count = 0;
   GLXFBConfig* configs = glXChooseFBConfig(state->display, DefaultScreen(state->display), fbAttribs, &count);
   GLXFBConfig chosen = nullptr;
@@ -221,8 +249,9 @@ bool IGraphicsLinux::CreateX11(unsigned long parent, std::string& error)
   using CreateContextAttribs = GLXContext (*)(Display*, GLXFBConfig, GLXContext, Bool, const int*);
   auto createContext = reinterpret_cast<CreateContextAttribs>(
     glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXCreateContextAttribsARB")));
-  const int contextAttribs[] = {GLX_CONTEXT_MAJOR_VERSION_ARB, 3, GLX_CONTEXT_MINOR_VERSION_ARB, 3,
-                                GLX_CONTEXT_PROFILE_MASK_ARB, GLX_CONTEXT_CORE_PROFILE_BIT_ARB, None};
+  const int contextAttribs[] = {
+    GLX_CONTEXT_MAJOR_VERSION_ARB,    3,   GLX_CONTEXT_MINOR_VERSION_ARB, 3, GLX_CONTEXT_PROFILE_MASK_ARB,
+    GLX_CONTEXT_CORE_PROFILE_BIT_ARB, None};
   if (createContext)
     state->context = createContext(state->display, chosen, nullptr, True, contextAttribs);
   if (!state->context)
@@ -443,12 +472,8 @@ void IGraphicsLinux::PumpX11Events()
   {
     switch (e.type)
     {
-      case Expose:
-        SetAllControlsDirty();
-        break;
-      case DestroyNotify:
-        mX11->closed = true;
-        break;
+      case Expose: SetAllControlsDirty(); break;
+      case DestroyNotify: mX11->closed = true; break;
       case ButtonPress:
       {
         const float x = e.xbutton.x / pxPerPoint;
@@ -510,8 +535,7 @@ void IGraphicsLinux::PumpX11Events()
         if (!mX11->buttonDown)
           OnMouseOut();
         break;
-      default:
-        break;
+      default: break;
     }
   }
 }

@@ -275,8 +275,8 @@ void IGraphicsNanoVG::DrawBubble(const IBubbleControl& bubble, const IRECT& body
   // Soft drop shadow under the body.
   const float off = IBubbleControl::kShadowOffset;
   const float blur = IBubbleControl::kShadowBlur;
-  NVGpaint shadow = nvgBoxGradient(mVG, body.L + off, body.T + off, body.W(), body.H(), r, blur,
-                                   nvgRGBA(0, 0, 0, 128), nvgRGBA(0, 0, 0, 0));
+  NVGpaint shadow = nvgBoxGradient(mVG, body.L + off, body.T + off, body.W(), body.H(), r, blur, nvgRGBA(0, 0, 0, 128),
+                                   nvgRGBA(0, 0, 0, 0));
   nvgBeginPath(mVG);
   nvgRect(mVG, body.L - blur + off, body.T - blur + off, body.W() + 2.f * blur, body.H() + 2.f * blur);
   nvgFillPaint(mVG, shadow);

@@ -37,8 +37,8 @@ public:
 
 struct IOffscreenParent
 {
-  float screenScale = 1.f;             // the screen's pixel density, set by the host
-  IOffscreenWindow* window = nullptr;  // set by the editor while it is open
+  float screenScale = 1.f;            // the screen's pixel density, set by the host
+  IOffscreenWindow* window = nullptr; // set by the editor while it is open
 };
 
 // What OpenWindow receives on Linux.
@@ -50,8 +50,8 @@ struct ILinuxParent
     kX11 = 1
   };
   EKind kind = kOffscreen;
-  unsigned long xWindow = 0;                 // kX11: the parent window
-  IOffscreenParent* offscreen = nullptr;     // kOffscreen: the host's record (may be null)
+  unsigned long xWindow = 0;             // kX11: the parent window
+  IOffscreenParent* offscreen = nullptr; // kOffscreen: the host's record (may be null)
 };
 
 } // namespace igraphics

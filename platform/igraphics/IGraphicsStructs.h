@@ -97,8 +97,8 @@ struct IText
   IText() = default;
   IText(float size, const IColor& color, const char* font, EAlign align, EVAlign valign, float angle,
         const IColor& textEntryBG, const IColor& textEntryFG)
-    : mSize(size), mFGColor(color), mTextEntryBGColor(textEntryBG), mTextEntryFGColor(textEntryFG),
-      mAngle(angle), mAlign(align), mVAlign(valign), mFont(font ? font : "")
+    : mSize(size), mFGColor(color), mTextEntryBGColor(textEntryBG), mTextEntryFGColor(textEntryFG), mAngle(angle),
+      mAlign(align), mVAlign(valign), mFont(font ? font : "")
   {
   }
 
@@ -125,7 +125,7 @@ struct APIBitmap
 {
   int mWidthPx = 0;
   int mHeightPx = 0;
-  int mScale = 1;  // the scale of the file it came from
+  int mScale = 1; // the scale of the file it came from
   std::vector<uint8_t> mPixels;
   std::string mPath;
   int mImageHandle = 0; // the drawing layer's image, 0 until uploaded
@@ -180,8 +180,8 @@ extern const IText DEFAULT_TEXT;
 
 // The bubble's own timing and look.
 inline constexpr int DEFAULT_ANIMATION_DURATION = 200; // ms, each fade
-inline constexpr int BUBBLE_MIN_SHOW_MS = 1000;         // ms shown at least
-inline constexpr int BUBBLE_HOLD_CHECK_MS = 200;        // ms between checks while held
+inline constexpr int BUBBLE_MIN_SHOW_MS = 1000;        // ms shown at least
+inline constexpr int BUBBLE_HOLD_CHECK_MS = 200;       // ms between checks while held
 inline constexpr float BUBBLE_MAX_OPACITY = 0.95f;
 
 } // namespace igraphics

@@ -43,8 +43,8 @@ AAX_Result IPlugAAX::EffectInit()
 {
   mHostBypass.store(false, std::memory_order_relaxed);
   AddParameter(new AAX_CParameter<bool>(cDefaultMasterBypassID, AAX_CString("Master Bypass"), false,
-                                        AAX_CBinaryTaperDelegate<bool>(),
-                                        AAX_CBinaryDisplayDelegate<bool>("off", "on"), true));
+                                        AAX_CBinaryTaperDelegate<bool>(), AAX_CBinaryDisplayDelegate<bool>("off", "on"),
+                                        true));
 
   for (int i = 0; i < NParams(); ++i)
   {
@@ -226,8 +226,9 @@ AAX_Result IPlugAAX::CompareActiveChunk(const AAX_SPlugInChunk* chunk, AAX_CBool
     return AAX_SUCCESS;
   IByteChunk current;
   SerializeState(current);
-  *outIsEqual = chunk->fSize == current.Size() &&
-                (current.Size() == 0 || std::memcmp(chunk->fData, current.GetData(), static_cast<size_t>(current.Size())) == 0);
+  *outIsEqual =
+    chunk->fSize == current.Size() &&
+    (current.Size() == 0 || std::memcmp(chunk->fData, current.GetData(), static_cast<size_t>(current.Size())) == 0);
   return AAX_SUCCESS;
 }
 

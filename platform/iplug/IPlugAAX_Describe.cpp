@@ -51,7 +51,7 @@ constexpr AAX_CFieldIndex kFieldAuxOutputs = kFieldTransport + 1;
 } // namespace
 
 AAX_Result AAX_CIPlugParameters::StaticDescribe(AAX_IEffectDescriptor* ioDescriptor,
-                                                 const AAX_SIPlugSetupInfo& setupInfo)
+                                                const AAX_SIPlugSetupInfo& setupInfo)
 {
   AAX_CheckedResult err;
   if (!ioDescriptor)
@@ -73,8 +73,8 @@ AAX_Result AAX_CIPlugParameters::StaticDescribe(AAX_IEffectDescriptor* ioDescrip
                                  setupInfo.mInputMIDIChannelMask);
     const int more = std::clamp(setupInfo.mNumAdditionalInputMIDINodes, 0, kMaxAdditionalMIDINodes);
     for (int i = 0; i < more; ++i)
-      err = component->AddMIDINode(kFieldInputMIDI + 1 + i, AAX_eMIDINodeType_LocalInput,
-                                   setupInfo.mInputMIDINodeName, setupInfo.mInputMIDIChannelMask);
+      err = component->AddMIDINode(kFieldInputMIDI + 1 + i, AAX_eMIDINodeType_LocalInput, setupInfo.mInputMIDINodeName,
+                                   setupInfo.mInputMIDIChannelMask);
   }
   if (setupInfo.mNeedsOutputMIDI)
     err = component->AddMIDINode(kFieldOutputMIDI, AAX_eMIDINodeType_LocalOutput, setupInfo.mOutputMIDINodeName,
@@ -102,7 +102,8 @@ AAX_Result AAX_CIPlugParameters::StaticDescribe(AAX_IEffectDescriptor* ioDescrip
   if (!properties)
     err = AAX_ERROR_NULL_OBJECT;
 
-  err = properties->AddProperty(AAX_eProperty_ManufacturerID, static_cast<AAX_CPropertyValue>(setupInfo.mManufacturerID));
+  err =
+    properties->AddProperty(AAX_eProperty_ManufacturerID, static_cast<AAX_CPropertyValue>(setupInfo.mManufacturerID));
   err = properties->AddProperty(AAX_eProperty_ProductID, static_cast<AAX_CPropertyValue>(setupInfo.mProductID));
   err = properties->AddProperty(AAX_eProperty_PlugInID_Native, static_cast<AAX_CPropertyValue>(setupInfo.mPluginID));
   if (setupInfo.mAudiosuiteID != AAX_FourCC("none"))
@@ -118,8 +119,10 @@ AAX_Result AAX_CIPlugParameters::StaticDescribe(AAX_IEffectDescriptor* ioDescrip
                                   static_cast<AAX_CPropertyValue>(setupInfo.mHybridInputStemFormat));
   }
 
-  err = properties->AddProperty(AAX_eProperty_InputStemFormat, static_cast<AAX_CPropertyValue>(setupInfo.mInputStemFormat));
-  err = properties->AddProperty(AAX_eProperty_OutputStemFormat, static_cast<AAX_CPropertyValue>(setupInfo.mOutputStemFormat));
+  err =
+    properties->AddProperty(AAX_eProperty_InputStemFormat, static_cast<AAX_CPropertyValue>(setupInfo.mInputStemFormat));
+  err = properties->AddProperty(AAX_eProperty_OutputStemFormat,
+                                static_cast<AAX_CPropertyValue>(setupInfo.mOutputStemFormat));
   if (setupInfo.mUseHostGeneratedGUI)
     err = properties->AddProperty(AAX_eProperty_UsesHostGeneratedGUI, 1);
   err = properties->AddProperty(AAX_eProperty_CanBypass, setupInfo.mCanBypass ? 1 : 0);

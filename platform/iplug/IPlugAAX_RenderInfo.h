@@ -23,11 +23,11 @@ namespace iplug {
 
 struct AAX_SIPlugRenderInfo
 {
-  float* const* mAudioInputs;   // mNumInputChannels buffers
-  float* const* mAudioOutputs;  // mNumOutputChannels buffers
-  int32_t mNumInputChannels;    // 1 for the mono component, 2 for stereo
+  float* const* mAudioInputs;  // mNumInputChannels buffers
+  float* const* mAudioOutputs; // mNumOutputChannels buffers
+  int32_t mNumInputChannels;   // 1 for the mono component, 2 for stereo
   int32_t mNumOutputChannels;
-  int32_t mNumSamples;          // frames in this call; 0 or less renders none
+  int32_t mNumSamples; // frames in this call; 0 or less renders none
   AAX_IEffectParameters* mInstance;
 };
 

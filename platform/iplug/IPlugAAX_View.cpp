@@ -40,8 +40,7 @@ void AAX_CEffectGUI_IPLUG::CreateViewContainer()
       parent.kind = igraphics::ILinuxParent::kOffscreen;
       parent.offscreen = static_cast<igraphics::IOffscreenParent*>(container->GetPtr());
       break;
-    default:
-      return; // a kind of view this platform cannot show
+    default: return; // a kind of view this platform cannot show
   }
 
   // Opened and linked to the container in one go, so that a restore on

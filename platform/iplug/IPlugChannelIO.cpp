@@ -54,9 +54,8 @@ int CountChannels(const std::vector<int>& buses)
 
 } // namespace
 
-int IPlugProcessor::ParseChannelIOStr(const char* IOStr, WDL_PtrList<IOConfig>& channelIOList,
-                                      int& totalNInChans, int& totalNOutChans,
-                                      int& totalNInBuses, int& totalNOutBuses)
+int IPlugProcessor::ParseChannelIOStr(const char* IOStr, WDL_PtrList<IOConfig>& channelIOList, int& totalNInChans,
+                                      int& totalNOutChans, int& totalNInBuses, int& totalNOutBuses)
 {
   totalNInChans = totalNOutChans = totalNInBuses = totalNOutBuses = 0;
   const std::string text = IOStr ? IOStr : "";

@@ -128,7 +128,10 @@ public:
   const char* GetDisplayTextAtIdx(int idx, double* pValue = nullptr) const;
 
   // The editor's display of the current value (or of a given one).
-  void GetDisplay(WDL_String& display, bool withDisplayText = true) const { GetDisplay(Value(), false, display, withDisplayText); }
+  void GetDisplay(WDL_String& display, bool withDisplayText = true) const
+  {
+    GetDisplay(Value(), false, display, withDisplayText);
+  }
   void GetDisplay(double value, bool normalized, WDL_String& display, bool withDisplayText = true) const;
   // The display followed by a blank and the label, unless the label is empty
   // or the value truncated to an integer has a display text.

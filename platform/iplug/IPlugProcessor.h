@@ -44,9 +44,8 @@ public:
   // Parses a channel string such as "1-1 2-2" into one configuration per
   // space-separated entry. Returns the number of configurations; the four
   // outputs receive the largest channel and bus counts of any configuration.
-  static int ParseChannelIOStr(const char* IOStr, WDL_PtrList<IOConfig>& channelIOList,
-                               int& totalNInChans, int& totalNOutChans,
-                               int& totalNInBuses, int& totalNOutBuses);
+  static int ParseChannelIOStr(const char* IOStr, WDL_PtrList<IOConfig>& channelIOList, int& totalNInChans,
+                               int& totalNOutChans, int& totalNInBuses, int& totalNOutBuses);
 
   // The channel configurations parsed from the configuration record, and the
   // largest channel counts of any of them.

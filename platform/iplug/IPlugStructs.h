@@ -17,15 +17,15 @@ struct Config
   const char* pluginName;
   const char* productName;
   const char* mfrName;
-  int vendorVersion;      // major << 16 | minor << 8 | patch
-  int uniqueID;           // four-character code, first character in the top byte
-  int mfrID;              // four-character code
-  int latency;            // samples reported before the plug-in reports its own
+  int vendorVersion; // major << 16 | minor << 8 | patch
+  int uniqueID;      // four-character code, first character in the top byte
+  int mfrID;         // four-character code
+  int latency;       // samples reported before the plug-in reports its own
   bool plugDoesMidiIn;
   bool plugDoesMidiOut;
   bool plugDoesMPE;
   bool plugDoesChunks;
-  int plugType;           // 0 effect, 1 instrument
+  int plugType; // 0 effect, 1 instrument
   bool plugHasUI;
   int plugWidth;
   int plugHeight;
@@ -40,8 +40,7 @@ struct Config
 // Per-instance information handed to the factory. Nothing is carried in this
 // build; the host creates every instance the same way.
 struct InstanceInfo
-{
-};
+{};
 
 // A growable byte buffer for saved state. Values are appended at the end in
 // native byte order and read back at an explicit position.

@@ -1,9 +1,9 @@
 #pragma once
 // WDL_String: a small growable C string.
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
-#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -60,8 +60,14 @@ public:
     mText.resize(length > 0 ? static_cast<size_t>(length) : 0u);
   }
 
-  const char* Get() const { return mText.c_str(); }
-  int GetLength() const { return static_cast<int>(mText.size()); }
+  const char* Get() const
+  {
+    return mText.c_str();
+  }
+  int GetLength() const
+  {
+    return static_cast<int>(mText.size());
+  }
 
 private:
   static std::string Format(int maxlen, const char* fmt, va_list args)

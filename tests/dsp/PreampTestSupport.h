@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include "support/PreampOracle.h"
 #include "dsp/PreampState.h"
 #include "plugin/Velmora.h"
+#include "support/PreampOracle.h"
 #include "support/VelmoraTestAccess.h"
 
 namespace velmora::test {
@@ -129,15 +129,24 @@ inline std::string StateDifference(PreampState& a, PreampState& b)
     const std::string s = side[c];
     const PreampChannel x = Channel(a, c);
     const PreampChannel y = Channel(b, c);
-    if (!SameObjectBits(x.hpf, y.hpf)) return "high-pass " + s;
-    if (!SameObjectBits(x.lpf, y.lpf)) return "low-pass " + s;
-    if (!SameObjectBits(x.preShelf, y.preShelf)) return "pre-shelf " + s;
-    if (!SameObjectBits(x.deShelf, y.deShelf)) return "de-shelf " + s;
-    if (!SameObjectBits(x.decimator, y.decimator)) return "decimator " + s;
-    if (!SameObjectBits(x.upsampler, y.upsampler)) return "up-sampler " + s;
-    if (!SameObjectBits(x.downsampler, y.downsampler)) return "down-sampler " + s;
-    if (!SameBits(x.dcX1, y.dcX1)) return "DC blocker input " + s;
-    if (!SameBits(x.dcY1, y.dcY1)) return "DC blocker output " + s;
+    if (!SameObjectBits(x.hpf, y.hpf))
+      return "high-pass " + s;
+    if (!SameObjectBits(x.lpf, y.lpf))
+      return "low-pass " + s;
+    if (!SameObjectBits(x.preShelf, y.preShelf))
+      return "pre-shelf " + s;
+    if (!SameObjectBits(x.deShelf, y.deShelf))
+      return "de-shelf " + s;
+    if (!SameObjectBits(x.decimator, y.decimator))
+      return "decimator " + s;
+    if (!SameObjectBits(x.upsampler, y.upsampler))
+      return "up-sampler " + s;
+    if (!SameObjectBits(x.downsampler, y.downsampler))
+      return "down-sampler " + s;
+    if (!SameBits(x.dcX1, y.dcX1))
+      return "DC blocker input " + s;
+    if (!SameBits(x.dcY1, y.dcY1))
+      return "DC blocker output " + s;
   }
   return {};
 }

@@ -30,41 +30,41 @@ TEST(PreampConcurrency, SettingsChangingWhileBlocksRender)
       // One parameter's members at a time, in the hook's order.
       switch (pick(9))
       {
-      case 0: view.mDrive.store(std::exp(0.1151292546497 * (pick(46) - 30)), rlx); break;
-      case 1: view.mOutputGain.store(std::exp(0.1151292546497 * (pick(37) - 18)), rlx); break;
-      case 2:
-      {
-        const ModeRow& m = kModes[pick(4)];
-        view.mShelfGainDb.store(m.shelfGainDb, rlx);
-        view.mShelfFreq.store(m.shelfFreq, rlx);
-        view.mShelfQ.store(m.shelfQ, rlx);
-        view.mModeGain.store(m.modeGain, rlx);
-        break;
-      }
-      case 3: view.mEngaged.store(pick(2), rlx); break;
-      case 4:
-      {
-        const bool on = pick(2);
-        view.mHpfFreq.store(on ? 10 : 6, rlx);
-        view.mHpfQ.store(on ? 0.107 : 0.407, rlx);
-        break;
-      }
-      case 5:
-      {
-        const bool on = pick(2);
-        view.mLpfFreq.store(on ? 10000 : 22000, rlx);
-        view.mLpfQ.store(on ? 0.407 : 0.807, rlx);
-        break;
-      }
-      case 6: view.mPad.store(pick(2) ? 0.10000000000000456 : 1.0, rlx); break;
-      case 7: view.mPhase.store(pick(2) ? -1.0 : 1.0, rlx); break;
-      case 8:
-      {
-        const bool on = pick(2);
-        view.mOversampleFactor.store(on ? 2 : 0, rlx);
-        view.mLatencySamples.store(on ? 80 : 16, rlx);
-        break;
-      }
+        case 0: view.mDrive.store(std::exp(0.1151292546497 * (pick(46) - 30)), rlx); break;
+        case 1: view.mOutputGain.store(std::exp(0.1151292546497 * (pick(37) - 18)), rlx); break;
+        case 2:
+        {
+          const ModeRow& m = kModes[pick(4)];
+          view.mShelfGainDb.store(m.shelfGainDb, rlx);
+          view.mShelfFreq.store(m.shelfFreq, rlx);
+          view.mShelfQ.store(m.shelfQ, rlx);
+          view.mModeGain.store(m.modeGain, rlx);
+          break;
+        }
+        case 3: view.mEngaged.store(pick(2), rlx); break;
+        case 4:
+        {
+          const bool on = pick(2);
+          view.mHpfFreq.store(on ? 10 : 6, rlx);
+          view.mHpfQ.store(on ? 0.107 : 0.407, rlx);
+          break;
+        }
+        case 5:
+        {
+          const bool on = pick(2);
+          view.mLpfFreq.store(on ? 10000 : 22000, rlx);
+          view.mLpfQ.store(on ? 0.407 : 0.807, rlx);
+          break;
+        }
+        case 6: view.mPad.store(pick(2) ? 0.10000000000000456 : 1.0, rlx); break;
+        case 7: view.mPhase.store(pick(2) ? -1.0 : 1.0, rlx); break;
+        case 8:
+        {
+          const bool on = pick(2);
+          view.mOversampleFactor.store(on ? 2 : 0, rlx);
+          view.mLatencySamples.store(on ? 80 : 16, rlx);
+          break;
+        }
       }
       std::this_thread::yield();
     }

@@ -39,8 +39,7 @@ struct Pair
   {
     const int n = static_cast<int>(in.size());
     Stereo refIn = in, refOut(in.size());
-    const int32_t latency =
-      ReferenceProcessPreampBlock(r, ref->GetSampleRate(), refIn.data(), refOut.data(), n);
+    const int32_t latency = ReferenceProcessPreampBlock(r, ref->GetSampleRate(), refIn.data(), refOut.data(), n);
     Stereo fastIn = in, fastOut(in.size());
     if (inPlace)
       fast->ProcessBlock(fastIn.data(), fastIn.data(), n);
@@ -116,13 +115,13 @@ Stereo RandomInput(std::mt19937& rng, int n)
       double x = 0.0;
       switch (kind)
       {
-      case 0: x = uniform(-level, level); break;
-      case 1: x = level * std::sin(2.0 * M_PI * freq * i + phase + c); break;
-      case 2: x = 0.0; break;
-      case 3: x = c ? -level : level; break;
-      case 4: x = (i % 97 == 0) ? level : 0.0; break;
-      case 5: x = uniform(-50.0, 50.0); break;
-      case 6: x = level * std::sin(2.0 * M_PI * freq * i) + uniform(-0.01, 0.01); break;
+        case 0: x = uniform(-level, level); break;
+        case 1: x = level * std::sin(2.0 * M_PI * freq * i + phase + c); break;
+        case 2: x = 0.0; break;
+        case 3: x = c ? -level : level; break;
+        case 4: x = (i % 97 == 0) ? level : 0.0; break;
+        case 5: x = uniform(-50.0, 50.0); break;
+        case 6: x = level * std::sin(2.0 * M_PI * freq * i) + uniform(-0.01, 0.01); break;
       }
       s.ch[c][static_cast<size_t>(i)] = x;
     }
@@ -138,8 +137,7 @@ Stereo RandomInput(std::mt19937& rng, int n)
 
 // Each test runs on the instruction set path chosen at load.
 class PreampFastPath : public OnRequestedSimdPath
-{
-};
+{};
 
 TEST_F(PreampFastPath, MatchesTheReferenceBitForBit)
 {
@@ -245,7 +243,14 @@ TEST_F(PreampFastPath, MatchesTheReferenceAcrossBreaksInTheTwoSubSampleRhythm)
   // same value; each of these breaks that rhythm somewhere inside the
   // filter's window, and the following blocks must still match as the
   // window fills up again.
-  enum Break { kReset, kOddFactor, kSingleSubSample, kOversamplingOff, kOneFrameBlocks };
+  enum Break
+  {
+    kReset,
+    kOddFactor,
+    kSingleSubSample,
+    kOversamplingOff,
+    kOneFrameBlocks
+  };
   for (Break b : {kReset, kOddFactor, kSingleSubSample, kOversamplingOff, kOneFrameBlocks})
   {
     SCOPED_TRACE(testing::Message() << "break " << b);
@@ -259,25 +264,25 @@ TEST_F(PreampFastPath, MatchesTheReferenceAcrossBreaksInTheTwoSubSampleRhythm)
     ASSERT_TRUE(pair.Block(Noise(300, 0.5, 7 + b), false));
     switch (b)
     {
-    case kReset:
-      pair.fast->OnReset();
-      pair.ref->OnReset();
-      break;
-    case kOddFactor:
-    case kSingleSubSample:
-    case kOversamplingOff:
-    {
-      VelmoraSettings t = s;
-      t.oversampleFactor = b == kOddFactor ? 3 : b == kSingleSubSample ? 1 : 0;
-      pair.Apply(t);
-      ASSERT_TRUE(pair.Block(Noise(5, 0.5, 3), false));
-      pair.Apply(s);
-      break;
-    }
-    case kOneFrameBlocks:
-      for (int i = 0; i < 70; ++i)
-        ASSERT_TRUE(pair.Block(Noise(1, 0.5, 100 + i), false)) << i;
-      break;
+      case kReset:
+        pair.fast->OnReset();
+        pair.ref->OnReset();
+        break;
+      case kOddFactor:
+      case kSingleSubSample:
+      case kOversamplingOff:
+      {
+        VelmoraSettings t = s;
+        t.oversampleFactor = b == kOddFactor ? 3 : b == kSingleSubSample ? 1 : 0;
+        pair.Apply(t);
+        ASSERT_TRUE(pair.Block(Noise(5, 0.5, 3), false));
+        pair.Apply(s);
+        break;
+      }
+      case kOneFrameBlocks:
+        for (int i = 0; i < 70; ++i)
+          ASSERT_TRUE(pair.Block(Noise(1, 0.5, 100 + i), false)) << i;
+        break;
     }
     for (int n : {1, 17, 40, 64, 200})
       ASSERT_TRUE(pair.Block(Noise(static_cast<size_t>(n), 0.5, 60 + n), false)) << n;

@@ -30,9 +30,13 @@ TEST(OSAA, ImpulseResponse)
 {
   OSAA f;
   const std::vector<double> y = RunOSAA(f, Impulse(300));
-  struct Point { int m; double h; };
+  struct Point
+  {
+    int m;
+    double h;
+  };
   const Point points[] = {
-    {0, 0.0}, {1, -0.000005}, {3, 0.000012}, {33, -0.003301}, {61, -0.105047}, {63, 0.317956},
+    {0, 0.0},  {1, -0.000005}, {3, 0.000012},   {33, -0.003301}, {61, -0.105047},  {63, 0.317956},
     {64, 0.5}, {65, 0.317956}, {67, -0.105047}, {95, -0.003301}, {127, -0.000005}, {128, 0.0},
   };
   for (const Point& p : points)
@@ -94,7 +98,11 @@ TEST(OSAA, ConstantCosineAndAlternatingInputs)
 
 TEST(OSAA, ClearKeepsTheOffsetSign)
 {
-  struct Case { int calls; double offsetAfterClear; };
+  struct Case
+  {
+    int calls;
+    double offsetAfterClear;
+  };
   for (const Case c : {Case{0, 1e-15}, Case{1, -1e-15}, Case{6, 1e-15}, Case{7, -1e-15}})
   {
     OSAA f;
@@ -147,7 +155,13 @@ TEST(OSEQ, ResponsesToEarlierAndLaterSamples)
 
 TEST(OSEQ, ConstantInputs)
 {
-  struct Case { double a, b; int from; double settled; double tolerance; };
+  struct Case
+  {
+    double a, b;
+    int from;
+    double settled;
+    double tolerance;
+  };
   const Case cases[] = {
     {1.0, 1.0, 32, 1.999988, 1e-12},
     {1.0, 0.0, 16, 1.0, 0.0},

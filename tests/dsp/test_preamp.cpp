@@ -45,8 +45,8 @@ TEST(PreampLatency, ReportedOnTheFirstBlockAndOnlyOnChange)
   const Case cases[] = {
     {"zero-frame block", {{1, false, 0, {16}}, {1, false, 0, {16}}, {1, false, 32, {16}}}},
     {"negative frame count", {{1, false, -5, {16}}, {1, false, 7, {16}}}},
-    {"oversampling", {{1, false, 64, {16}}, {1, true, 64, {16, 80}}, {1, true, 64, {16, 80}},
-                      {1, false, 1, {16, 80, 16}}}},
+    {"oversampling",
+     {{1, false, 64, {16}}, {1, true, 64, {16, 80}}, {1, true, 64, {16, 80}}, {1, false, 1, {16, 80, 16}}}},
     // Dry from the start: 0 is what the framework already holds.
     {"bypass", {{0, false, 64, {}}, {0, true, 64, {}}, {1, true, 0, {80}}, {0, true, 3, {80, 0}}}},
   };
@@ -76,20 +76,20 @@ TEST(PreampLatency, TheHostHearsOfItThroughTheController)
   std::vector<std::vector<float>> audio(2, std::vector<float>(64, 0.25f));
   struct Step
   {
-    int param;        // -1: none
+    int param; // -1: none
     double normalized;
     int frames;
     int reports;
     int latency;
   };
   const Step steps[] = {
-    {-1, 0.0, 0, 1, 16},           // the first block, even an empty one
+    {-1, 0.0, 0, 1, 16}, // the first block, even an empty one
     {-1, 0.0, 0, 1, 16},
     {-1, 0.0, 64, 1, 16},
     {kOversampling, 1.0, 64, 2, 80},
     {kOversampling, 1.0, 64, 2, 80}, // the same value again
     {kBypass, 0.0, 17, 3, 0},
-    {kOversampling, 0.0, 5, 3, 0},  // dry: oversampling does not change it
+    {kOversampling, 0.0, 5, 3, 0}, // dry: oversampling does not change it
     {kBypass, 1.0, 5, 4, 16},
   };
   int index = 0;
@@ -125,7 +125,12 @@ TEST(PreampLatency, ZeroFrameBlockWritesNothingButSetsUpTheFilters)
 TEST(PreampSignal, SilenceComesOutAsTheAlternatingOffset)
 {
   const double expected[4] = {1e-15, -1.001e-15, 1.000001e-15, -1.000999001e-15};
-  struct Case { int engaged; bool oversampling; double bound; };
+  struct Case
+  {
+    int engaged;
+    bool oversampling;
+    double bound;
+  };
   // With oversampling the resampling filters add their own offset residue.
   for (const Case c : {Case{1, false, 1.5e-15}, Case{0, false, 1.5e-15}, Case{1, true, 5e-15}})
   {
@@ -324,15 +329,14 @@ TEST(PreampReset, ClearsOnlyTheResamplingFilters)
   PreampState& v = VelmoraTestAccess::State(*plug);
   SetOversampling(v, true);
   Process(*plug, Noise(1001, 0.5, 5)); // an odd number of oversampled frames
-  SVF svfs[8] = {v.mHpfL, v.mHpfR, v.mLpfL, v.mLpfR,
-                 v.mPreShelfL, v.mPreShelfR, v.mDeShelfL, v.mDeShelfR};
+  SVF svfs[8] = {v.mHpfL, v.mHpfR, v.mLpfL, v.mLpfR, v.mPreShelfL, v.mPreShelfR, v.mDeShelfL, v.mDeShelfR};
   const double dc[4] = {v.mDcX1L, v.mDcX1R, v.mDcY1L, v.mDcY1R};
   const double offset = v.mDenormalOffset;
   const double upOffset = v.mUpsamplerL.mOffset;
 
   plug->OnReset();
 
-  const SVF* now[8] = {&v.mHpfL, &v.mHpfR, &v.mLpfL, &v.mLpfR,
+  const SVF* now[8] = {&v.mHpfL,      &v.mHpfR,      &v.mLpfL,     &v.mLpfR,
                        &v.mPreShelfL, &v.mPreShelfR, &v.mDeShelfL, &v.mDeShelfR};
   for (int i = 0; i < 8; ++i)
     EXPECT_TRUE(SameObjectBits(svfs[i], *now[i])) << "SVF " << i;

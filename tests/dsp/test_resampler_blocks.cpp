@@ -25,7 +25,13 @@ bool SameValue(double a, double b)
   return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b) || (std::isnan(a) && std::isnan(b));
 }
 
-enum class Material { Ordinary, SignedZeros, Tiny, NonFinite };
+enum class Material
+{
+  Ordinary,
+  SignedZeros,
+  Tiny,
+  NonFinite
+};
 
 // Values for one lane and call. In SignedZeros the later sample of a
 // decimator pair (odd index) is always a zero, so every non-zero tap sees
@@ -36,21 +42,21 @@ double Value(std::mt19937& rng, Material m, int index)
   std::uniform_int_distribution<int> pick(0, 9);
   switch (m)
   {
-  case Material::Ordinary: return u(rng);
-  case Material::SignedZeros:
-    if (index % 2 == 1 || pick(rng) < 3)
-      return pick(rng) < 5 ? 0.0 : -0.0;
-    return u(rng);
-  case Material::Tiny: return u(rng) * 1e-308;
-  case Material::NonFinite:
-  {
-    const int k = pick(rng);
-    if (k == 0)
-      return std::numeric_limits<double>::quiet_NaN();
-    if (k == 1)
-      return pick(rng) < 5 ? std::numeric_limits<double>::infinity() : -std::numeric_limits<double>::infinity();
-    return u(rng);
-  }
+    case Material::Ordinary: return u(rng);
+    case Material::SignedZeros:
+      if (index % 2 == 1 || pick(rng) < 3)
+        return pick(rng) < 5 ? 0.0 : -0.0;
+      return u(rng);
+    case Material::Tiny: return u(rng) * 1e-308;
+    case Material::NonFinite:
+    {
+      const int k = pick(rng);
+      if (k == 0)
+        return std::numeric_limits<double>::quiet_NaN();
+      if (k == 1)
+        return pick(rng) < 5 ? std::numeric_limits<double>::infinity() : -std::numeric_limits<double>::infinity();
+      return u(rng);
+    }
   }
   return 0.0;
 }
@@ -60,8 +66,7 @@ const int kLengths[] = {1, 3, 64, 65, 129, 200, 300};
 
 // Each test runs on the instruction set path chosen at load.
 class ResamplerBlocks : public velmora::test::OnRequestedSimdPath
-{
-};
+{};
 
 TEST_F(ResamplerBlocks, DecimatorMatchesProcessCallByCall)
 {

@@ -56,8 +56,7 @@ TEST(SimdDispatch, RunsThePathTheEnvironmentNamedAtLoad)
   std::string message;
   const SimdPath expected = ChooseSimdPath(setting, __builtin_cpu_supports("avx2"), message);
   EXPECT_EQ(velmora::dsp::ActiveSimdPath(), expected)
-    << "VELMORA_SIMD=" << (setting ? setting : "(unset)") << " ran "
-    << SimdPathName(velmora::dsp::ActiveSimdPath());
+    << "VELMORA_SIMD=" << (setting ? setting : "(unset)") << " ran " << SimdPathName(velmora::dsp::ActiveSimdPath());
 }
 
 TEST(SimdDispatch, SaysOnStandardErrorWhenASettingCannotBeFollowed)

@@ -10,16 +10,22 @@
 
 namespace {
 
-enum class Kind { HighPass, LowPass, LowShelf, InverseShelf };
+enum class Kind
+{
+  HighPass,
+  LowPass,
+  LowShelf,
+  InverseShelf
+};
 
 void Configure(SVF& f, Kind kind, double freq, double q, double gainDb, double rate)
 {
   switch (kind)
   {
-  case Kind::HighPass: f.SetHighPass(freq, q, rate); break;
-  case Kind::LowPass: f.SetLowPass(freq, q, rate); break;
-  case Kind::LowShelf: f.SetLowShelf(freq, q, gainDb, rate); break;
-  case Kind::InverseShelf: f.SetInverseLowShelf(freq, q, gainDb, rate); break;
+    case Kind::HighPass: f.SetHighPass(freq, q, rate); break;
+    case Kind::LowPass: f.SetLowPass(freq, q, rate); break;
+    case Kind::LowShelf: f.SetLowShelf(freq, q, gainDb, rate); break;
+    case Kind::InverseShelf: f.SetInverseLowShelf(freq, q, gainDb, rate); break;
   }
 }
 
@@ -43,7 +49,10 @@ double Magnitude(Kind kind, double freq, double q, double gainDb, double rate, d
   return std::hypot(yc, ys);
 }
 
-double Db(double gain) { return 20.0 * std::log10(gain); }
+double Db(double gain)
+{
+  return 20.0 * std::log10(gain);
+}
 
 TEST(SVF, SetUpsLeaveTheStatesAlone)
 {
@@ -139,14 +148,14 @@ TEST(SVF, CornerAtOrAboveHalfTheRateStaysStable)
 {
   // 22 kHz low-pass stepped at twice 1234.5678 Hz or twice 8000 Hz, and
   // corners right at and just below half the rate: the step stays bounded.
-  struct Case { Kind kind; double freq, rate; };
+  struct Case
+  {
+    Kind kind;
+    double freq, rate;
+  };
   const Case cases[] = {
-    {Kind::LowPass, 22000.0, 2 * 1234.5678},
-    {Kind::LowPass, 24000.0, 48000.0},
-    {Kind::HighPass, 10.0, 2 * 4.0},
-    {Kind::LowShelf, 200.0, 300.0},
-    {Kind::InverseShelf, 200.0, 300.0},
-    {Kind::LowPass, 22000.0, 44010.0},
+    {Kind::LowPass, 22000.0, 2 * 1234.5678}, {Kind::LowPass, 24000.0, 48000.0},  {Kind::HighPass, 10.0, 2 * 4.0},
+    {Kind::LowShelf, 200.0, 300.0},          {Kind::InverseShelf, 200.0, 300.0}, {Kind::LowPass, 22000.0, 44010.0},
     {Kind::LowPass, 22000.0, 2 * 22002.0}, // just below the pole: the plain formula
     {Kind::LowPass, 22000.0, 2 * 8000.0},  // far past the pole: held
   };
@@ -171,9 +180,9 @@ TEST(SVF, Gains)
     const char* what;
     Kind kind;
     double freq, q, gainDb, rate;
-    double at;          // Hz
-    double expected;    // linear gain
-    double tolerance;   // linear
+    double at;        // Hz
+    double expected;  // linear gain
+    double tolerance; // linear
   };
   const double fs = 48000.0;
   const Case cases[] = {

@@ -23,7 +23,7 @@ TEST_F(EditorBubble, ShowsTheParameterTextAndLabel)
   {
     const char* what;
     int control;
-    float dy;        // a drag by dy, or a click when 0
+    float dy; // a drag by dy, or a click when 0
     const char* text;
   };
   const Case cases[] = {

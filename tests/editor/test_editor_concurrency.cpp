@@ -113,7 +113,10 @@ private:
 // Mesa's software renderer draws with worker threads whose own hand-overs
 // ThreadSanitizer cannot see; drawing on the calling thread keeps its
 // reports to this program's threads.
-void DrawOnTheCallingThread() { ::setenv("LP_NUM_THREADS", "0", 1); }
+void DrawOnTheCallingThread()
+{
+  ::setenv("LP_NUM_THREADS", "0", 1);
+}
 
 // Lets the host thread go round at least once more.
 void WaitForARound(const HostThread& hostThread)

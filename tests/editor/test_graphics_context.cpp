@@ -132,8 +132,12 @@ TEST(EditorGraphicsFactory, RememberedSizeIsClampedOrIgnored)
     float expectScale;
   };
   const Case cases[] = {
-    {1043, 243, 3.0f, 1043, 243, 2.0f}, {1043, 243, 0.25f, 1043, 243, 0.5f}, {1043, 243, 0.f, 1043, 243, 1.f},
-    {0, 243, 1.5f, 1043, 243, 1.f},     {1043, 0, 1.5f, 1043, 243, 1.f},     {9999, 1, 1.f, 2086, 121, 1.f},
+    {1043, 243, 3.0f, 1043, 243, 2.0f},
+    {1043, 243, 0.25f, 1043, 243, 0.5f},
+    {1043, 243, 0.f, 1043, 243, 1.f},
+    {0, 243, 1.5f, 1043, 243, 1.f},
+    {1043, 0, 1.5f, 1043, 243, 1.f},
+    {9999, 1, 1.f, 2086, 121, 1.f},
     // A NaN scale is ignored as 0 is; an infinite one reaches the limit.
     {1043, 243, std::numeric_limits<float>::quiet_NaN(), 1043, 243, 1.f},
     {1043, 243, std::numeric_limits<float>::infinity(), 1043, 243, 2.f},
@@ -199,10 +203,10 @@ TEST(EditorRestore, OpenEditorIsResizedAndItsControlsFollow)
     int expectW, expectH;
     float expectScale;
   };
-  for (const Case& c : {Case{1043, 243, 1.5f, 1043, 243, 1.5f}, Case{5000, 20, 7.f, 2086, 121, 2.f},
-                        Case{0, 243, 0.7f, 2086, 121, 2.f},
-                        Case{1043, 243, std::numeric_limits<float>::quiet_NaN(), 2086, 121, 2.f},
-                        Case{1043, 243, -std::numeric_limits<float>::infinity(), 1043, 243, 0.5f}})
+  for (const Case& c :
+       {Case{1043, 243, 1.5f, 1043, 243, 1.5f}, Case{5000, 20, 7.f, 2086, 121, 2.f}, Case{0, 243, 0.7f, 2086, 121, 2.f},
+        Case{1043, 243, std::numeric_limits<float>::quiet_NaN(), 2086, 121, 2.f},
+        Case{1043, 243, -std::numeric_limits<float>::infinity(), 1043, 243, 0.5f}})
   {
     auto chunk = velmora::test::HostChunk::WithData(Chunk(c.w, c.h, c.scale, {40, 6, 2, 0, 1, 0, 1, 0, 1}));
     ASSERT_EQ(host.Instance()->SetChunk(AAX_FourCC("Vel1"), chunk.Get()), AAX_SUCCESS);
@@ -242,11 +246,11 @@ TEST(EditorResources, LocateResourceSearchesTheSharedFolderThenThePath)
   const std::string other = elsewhere.Path().string();
   const Case cases[] = {
     {"A.png", "png", true, shared + "/A.png"},
-    {other + "/A.png", "png", true, other + "/A.png"},   // not "…/A" in the shared folder: that is a path
-    {"A.PNG", "png", true, shared + "/A.png"},           // the extension test ignores case
-    {"A.png", "PNG", false, ""},                          // built with the type: there is no A.PNG
-    {other + "/B.PNG", "png", true, other + "/B.PNG"},   // the path itself, any extension
-    {"C.jpg", "png", false, ""},                          // another extension: not in the shared folder
+    {other + "/A.png", "png", true, other + "/A.png"}, // not "…/A" in the shared folder: that is a path
+    {"A.PNG", "png", true, shared + "/A.png"},         // the extension test ignores case
+    {"A.png", "PNG", false, ""},                       // built with the type: there is no A.PNG
+    {other + "/B.PNG", "png", true, other + "/B.PNG"}, // the path itself, any extension
+    {"C.jpg", "png", false, ""},                       // another extension: not in the shared folder
     {"C", "png", false, ""},
     {"", "png", false, ""},
     {"missing.png", "png", false, ""},

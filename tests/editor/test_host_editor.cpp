@@ -257,7 +257,8 @@ bool ReadXwd(const fs::path& path, int& width, int& height, std::vector<unsigned
   const uint32_t redMask = BigEndian32(&f[56]);
   const uint32_t ncolors = BigEndian32(&f[76]);
   const size_t start = headerSize + ncolors * 12u;
-  if ((bitsPerPixel != 32 && bitsPerPixel != 24) || f.size() < start + static_cast<size_t>(bytesPerLine) * static_cast<size_t>(height))
+  if ((bitsPerPixel != 32 && bitsPerPixel != 24) ||
+      f.size() < start + static_cast<size_t>(bytesPerLine) * static_cast<size_t>(height))
     return false;
   rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4u);
   for (int y = 0; y < height; ++y)
@@ -295,7 +296,8 @@ TEST(EditorWindow, ClickAndDragInTheRealWindow)
       << "pid=$!\n"
       << "wid=''\n"
       << "for i in $(seq 100); do wid=$(xdotool search --name '^Velmora$' 2>/dev/null | head -n1); "
-         "[ -n \"$wid\" ] && grep -q 'open' " << Quote(out.string()) << " && break; sleep 0.1; done\n"
+         "[ -n \"$wid\" ] && grep -q 'open' "
+      << Quote(out.string()) << " && break; sleep 0.1; done\n"
       << "[ -n \"$wid\" ] || { echo 'no window'; cat " << Quote(out.string()) << "; kill $pid; exit 3; }\n"
       << "sleep 0.5\n"
       // HPF: a click. BOOST: press, move up 30 points in steps, release.
@@ -327,8 +329,9 @@ TEST(EditorWindow, ClickAndDragInTheRealWindow)
   ASSERT_TRUE(DecodeImageFile(shot.c_str(), expected));
   int w = 0, h = 0;
   std::vector<unsigned char> screen;
-  ASSERT_TRUE(ReadXwd(xwd, w, h, screen)) << "cannot read " << xwd << " ("
-                                          << (fs::exists(xwd) ? fs::file_size(xwd) : 0) << " bytes)\n" << r.out << r.err;
+  ASSERT_TRUE(ReadXwd(xwd, w, h, screen))
+    << "cannot read " << xwd << " (" << (fs::exists(xwd) ? fs::file_size(xwd) : 0) << " bytes)\n"
+    << r.out << r.err;
   ASSERT_GE(w, expected.mWidthPx);
   ASSERT_GE(h, expected.mHeightPx);
   size_t far = 0;
@@ -337,8 +340,10 @@ TEST(EditorWindow, ClickAndDragInTheRealWindow)
       for (int c = 0; c < 3; ++c)
       {
         const int a = screen[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4u + c];
-        const int b = expected.mPixels[(static_cast<size_t>(y) * static_cast<size_t>(expected.mWidthPx) +
-                                        static_cast<size_t>(x)) * 4u + c];
+        const int b =
+          expected
+            .mPixels[(static_cast<size_t>(y) * static_cast<size_t>(expected.mWidthPx) + static_cast<size_t>(x)) * 4u +
+                     c];
         far += std::abs(a - b) > 24;
       }
   EXPECT_LT(far, static_cast<size_t>(expected.mWidthPx * expected.mHeightPx * 3 / 500)) << "pixels differ";
@@ -370,7 +375,8 @@ TEST(EditorWindow, DestroyedWhileDrawingEndsCleanly)
       << "  pid=$!\n"
       << "  wid=''\n"
       << "  for i in $(seq 100); do wid=$(xdotool search --name '^Velmora$' 2>/dev/null | head -n1); "
-         "[ -n \"$wid\" ] && grep -q 'open' " << Quote(out.string()) << " && break; sleep 0.1; done\n"
+         "[ -n \"$wid\" ] && grep -q 'open' "
+      << Quote(out.string()) << " && break; sleep 0.1; done\n"
       << "  [ -n \"$wid\" ] || { echo \"round $round: no window\"; cat " << Quote(out.string())
       << "; kill $pid; exit 3; }\n"
       << "  xdotool mousemove 162 92 mousedown 1\n"
@@ -410,8 +416,9 @@ TEST(EditorWindow, ADenseScreenGetsAWindowOfItsPixelSize)
     const std::string self = fs::read_symlink("/proc/self/exe").string();
     ProgramOptions inXvfb;
     inXvfb.env["VELMORA_EDITOR_IN_XVFB"] = "1";
-    const ProgramResult r = RunInXvfb({"-n", "160", "-a", "-s", "-screen 0 1280x400x24 -noreset"},
-                                      {self, "--gtest_filter=EditorWindow.ADenseScreenGetsAWindowOfItsPixelSize"}, inXvfb);
+    const ProgramResult r =
+      RunInXvfb({"-n", "160", "-a", "-s", "-screen 0 1280x400x24 -noreset"},
+                {self, "--gtest_filter=EditorWindow.ADenseScreenGetsAWindowOfItsPixelSize"}, inXvfb);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
     return;

@@ -49,10 +49,14 @@ TEST_F(EditorPanel, LayoutAttachesEveryElementAtItsPlace)
     bool bubble;
   };
   const Row rows[] = {
-    {true, IRECT(132, 62, 192, 122), kBoost, 61, true},         {true, IRECT(445, 62, 505, 122), kOutput, 61, true},
-    {true, IRECT(308, 81, 352, 125), kMode, 4, true},           {false, IRECT(674, 61, 722, 93), kHPF, 2, false},
-    {false, IRECT(674, 153, 722, 185), kLPF, 2, false},         {false, IRECT(775, 153, 823, 185), kPhaseInvert, 2, false},
-    {false, IRECT(775, 61, 823, 93), kPad, 2, false},           {false, IRECT(876, 61, 924, 93), kBypass, 2, false},
+    {true, IRECT(132, 62, 192, 122), kBoost, 61, true},
+    {true, IRECT(445, 62, 505, 122), kOutput, 61, true},
+    {true, IRECT(308, 81, 352, 125), kMode, 4, true},
+    {false, IRECT(674, 61, 722, 93), kHPF, 2, false},
+    {false, IRECT(674, 153, 722, 185), kLPF, 2, false},
+    {false, IRECT(775, 153, 823, 185), kPhaseInvert, 2, false},
+    {false, IRECT(775, 61, 823, 93), kPad, 2, false},
+    {false, IRECT(876, 61, 924, 93), kBypass, 2, false},
     {false, IRECT(265, 12, 365, 36), kOversampling, 2, true},
   };
   for (int i = 0; i < 9; ++i)
@@ -98,9 +102,9 @@ TEST(EditorFilmStrip, FrameForValue)
     double value;
     int frame;
   };
-  for (const Case& c : {Case{61, 0.0, 1}, Case{61, 0.5, 31}, Case{61, 1.0, 61}, Case{4, 0.0, 1},
-                        Case{4, 1.0 / 3.0, 2}, Case{4, 2.0 / 3.0, 3}, Case{4, 1.0, 4}, Case{2, 0.49, 1},
-                        Case{2, 0.5, 2}, Case{1, 0.7, 1}, Case{0, 0.7, 1}, Case{61, 1.5, 61}})
+  for (const Case& c : {Case{61, 0.0, 1}, Case{61, 0.5, 31}, Case{61, 1.0, 61}, Case{4, 0.0, 1}, Case{4, 1.0 / 3.0, 2},
+                        Case{4, 2.0 / 3.0, 3}, Case{4, 1.0, 4}, Case{2, 0.49, 1}, Case{2, 0.5, 2}, Case{1, 0.7, 1},
+                        Case{0, 0.7, 1}, Case{61, 1.5, 61}})
     EXPECT_EQ(IBitmapBase::FrameForValue(c.n, c.value), c.frame) << c.n << " frames at " << c.value;
 }
 
@@ -116,9 +120,8 @@ TEST_F(EditorPanel, KnobDragByFrameHeights)
     double expect;
   };
   const Case cases[] = {
-    {0.0, -60.f, 0, 0.25},  {0.0, -60.f, kShift, 0.025}, {0.0, -60.f, kControl, 0.025},
-    {0.5, 60.f, 0, 0.25},   {0.0, 30.f, 0, 0.0},         {1.0, -30.f, 0, 1.0},
-    {0.0, -240.f, 0, 1.0},  {0.9, -600.f, 0, 1.0},
+    {0.0, -60.f, 0, 0.25}, {0.0, -60.f, kShift, 0.025}, {0.0, -60.f, kControl, 0.025}, {0.5, 60.f, 0, 0.25},
+    {0.0, 30.f, 0, 0.0},   {1.0, -30.f, 0, 1.0},        {0.0, -240.f, 0, 1.0},         {0.9, -600.f, 0, 1.0},
   };
   auto [x, y] = Centre(host, 0);
   for (const Case& c : cases)
@@ -293,9 +296,9 @@ TEST(EditorCoordinates, AGestureDoesTheSameAtEveryScale)
       host.Open();
       host.G().Resize(1043, 243, scale);
       ASSERT_EQ(host.S(), scale);
-      host.Drag(162.f, 92.f, 0.f, -30.f);   // BOOST up by half a frame
-      host.Click(698.f, 77.f);              // HPF
-      host.Click(700.f, 120.f);             // between the switches: nothing
+      host.Drag(162.f, 92.f, 0.f, -30.f); // BOOST up by half a frame
+      host.Click(698.f, 77.f);            // HPF
+      host.Click(700.f, 120.f);           // between the switches: nothing
       EXPECT_NEAR(host.Normalized(kBoost), 0.125, 1e-12) << screen << "x screen, scale " << scale;
       EXPECT_EQ(host.Value(kHPF), 1.0) << screen << "x screen, scale " << scale;
       EXPECT_EQ(host.Value(kLPF), 0.0);
@@ -361,14 +364,16 @@ TEST_F(EditorPanel, CornerResizerScalesByTheSmallerRatio)
 TEST_F(EditorPanel, ResizerIsTestedBeforeTheControls)
 {
   // A switch under the handle would take the press if the resizer did not.
-  IControl* extra = host.G().AttachControl(new IBSwitchControl(1000.f, 200.f, host.G().LoadBitmap("BUTTON.png", 2), kPad));
+  IControl* extra =
+    host.G().AttachControl(new IBSwitchControl(1000.f, 200.f, host.G().LoadBitmap("BUTTON.png", 2), kPad));
   EXPECT_EQ(host.G().GetMouseControl(1035.f, 235.f), host.G().GetCornerResizer());
   EXPECT_EQ(host.G().GetMouseControl(1010.f, 210.f), extra);
 }
 
 TEST_F(EditorPanel, PeersOfAParameterFollowAnEdit)
 {
-  IControl* peer = host.G().AttachControl(new IBKnobControl(600.f, 150.f, host.G().LoadBitmap("BKNOB.png", 61), kBoost));
+  IControl* peer =
+    host.G().AttachControl(new IBKnobControl(600.f, 150.f, host.G().LoadBitmap("BKNOB.png", 61), kBoost));
   auto [x, y] = Centre(host, 0);
   host.Drag(x, y, 0.f, -60.f);
   EXPECT_DOUBLE_EQ(peer->GetValue(), 0.25);

@@ -17,19 +17,25 @@ struct Setting
   const char* name;
   float drawScale;
   std::vector<std::pair<int, double>> normalized; // parameter, normalised value
-  bool bubble; // drag BOOST a little and wait until the bubble is fully shown
+  bool bubble;                                    // drag BOOST a little and wait until the bubble is fully shown
 };
 
 const Setting kSettings[] = {
   {"panel-default-1x", 1.f, {}, false},
   {"panel-default-2x", 2.f, {}, false},
-  {"panel-settings-1x", 1.f, {{kBoost, 0.5}, {kOutput, 1.0}, {kMode, 1.0}, {kHPF, 1}, {kPad, 1}, {kBypass, 0}, {kOversampling, 1}}, false},
+  {"panel-settings-1x",
+   1.f,
+   {{kBoost, 0.5}, {kOutput, 1.0}, {kMode, 1.0}, {kHPF, 1}, {kPad, 1}, {kBypass, 0}, {kOversampling, 1}},
+   false},
   {"panel-settings-2x", 2.f, {{kBoost, 1.0}, {kOutput, 0.0}, {kMode, 2.0 / 3.0}, {kLPF, 1}, {kPhaseInvert, 1}}, false},
   {"panel-bubble-1x", 1.f, {}, true},
   {"panel-bubble-2x", 2.f, {}, true},
 };
 
-void PrintTo(const Setting& s, std::ostream* os) { *os << s.name; }
+void PrintTo(const Setting& s, std::ostream* os)
+{
+  *os << s.name;
+}
 
 struct Difference
 {
@@ -52,8 +58,7 @@ Difference Compare(const APIBitmap& a, const APIBitmap& b)
 }
 
 class EditorSnapshot : public ::testing::TestWithParam<Setting>
-{
-};
+{};
 
 TEST_P(EditorSnapshot, MatchesTheGoldenPicture)
 {
@@ -88,8 +93,8 @@ TEST_P(EditorSnapshot, MatchesTheGoldenPicture)
     GTEST_SKIP() << "recorded " << golden;
   }
   APIBitmap expected;
-  ASSERT_TRUE(DecodeImageFile(golden.c_str(), expected)) << "no golden picture " << golden
-                                                         << " (record with VELMORA_RECORD_GOLDEN=1)";
+  ASSERT_TRUE(DecodeImageFile(golden.c_str(), expected))
+    << "no golden picture " << golden << " (record with VELMORA_RECORD_GOLDEN=1)";
   ASSERT_EQ(actual.mWidthPx, expected.mWidthPx);
   ASSERT_EQ(actual.mHeightPx, expected.mHeightPx);
   const Difference d = Compare(actual, expected);

@@ -3,17 +3,17 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sndfile.h>
 #include <spawn.h>
 #include <sys/stat.h>
-#include <sndfile.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "HostAudio.h"
+#include "iplug/IPlugAAX_Bundle.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
-#include "iplug/IPlugAAX_Bundle.h"
 
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
@@ -140,8 +140,7 @@ TEST(Bundle, ExportsOnlyTheSevenEntryPoints)
   ASSERT_EQ(pclose(pipe), 0);
   std::sort(names.begin(), names.end());
   EXPECT_THAT(names, ::testing::ElementsAre("ACFCanUnloadNow", "ACFGetClassFactory", "ACFGetSDKVersion",
-                                            "ACFRegisterComponent", "ACFRegisterPlugin", "ACFShutdown",
-                                            "ACFStartup"));
+                                            "ACFRegisterComponent", "ACFRegisterPlugin", "ACFShutdown", "ACFStartup"));
 }
 
 TEST(Bundle, LoadedBundleIsFoundByItsIdentifier)
@@ -161,17 +160,16 @@ TEST_F(HostRun, DescribeShowsTheEffectAsRegistered)
 {
   const RunResult r = Host({"describe", VELMORA_BUNDLE_PATH});
   ASSERT_EQ(r.status, 0) << r.err;
-  for (const char* line : {"identifier:    com.Dranwick.aax.Velmora", "manufacturer:  Dranwick",
-                           "package name:  Velmora", "version:       1.0.0 (0x00010000)",
-                           "effect:        com.Dranwick.aax.Velmora", "  category:    0x00000040",
-                           "factories:   effect parameters yes, editor yes",
-                           "    input stem format:  0x00000001 (1 ch)", "    output stem format: 0x00010002 (2 ch)",
-                           "    native type:        'IEF1' 0x49454631", "    offline type:       'IEA2' 0x49454132",
-                           "node: MIDI node (transport) \"Transport\" mask 0xFFFF",
-                           "      300 Constraint_Location          0x00000001 (1)",
-                           "       11 ManufacturerID               0x4472776B ('Drwk')",
-                           "       12 ProductID                    0x56656C31 ('Vel1')",
-                           "  MasterBypass Master Bypass", "shown as \"20.00dB\"", "8            PHASE INVERT"})
+  for (const char* line :
+       {"identifier:    com.Dranwick.aax.Velmora", "manufacturer:  Dranwick", "package name:  Velmora",
+        "version:       1.0.0 (0x00010000)", "effect:        com.Dranwick.aax.Velmora", "  category:    0x00000040",
+        "factories:   effect parameters yes, editor yes", "    input stem format:  0x00000001 (1 ch)",
+        "    output stem format: 0x00010002 (2 ch)", "    native type:        'IEF1' 0x49454631",
+        "    offline type:       'IEA2' 0x49454132", "node: MIDI node (transport) \"Transport\" mask 0xFFFF",
+        "      300 Constraint_Location          0x00000001 (1)",
+        "       11 ManufacturerID               0x4472776B ('Drwk')",
+        "       12 ProductID                    0x56656C31 ('Vel1')", "  MasterBypass Master Bypass",
+        "shown as \"20.00dB\"", "8            PHASE INVERT"})
     EXPECT_THAT(r.out, HasSubstr(line));
   EXPECT_THAT(r.out, ::testing::Not(HasSubstr("Velmora Midi")));
   EXPECT_THAT(r.out, ::testing::Not(HasSubstr("assertion report")));
@@ -197,9 +195,9 @@ TEST_F(HostRun, OutputIsAlignedToTheInputUnlessAskedForRawOutput)
     size_t impulse;
     int latency;
     size_t peak;
-  } cases[] = {{1, false, false, 0, 16, 0},    {2, false, false, 2047, 16, 2047}, {1, true, false, 2047, 80, 2047},
-               {2, true, false, 0, 80, 0},     {1, false, true, 0, 16, 16},       {2, false, true, 0, 16, 16},
-               {1, true, true, 0, 80, 80},     {2, true, true, 0, 80, 80}};
+  } cases[] = {{1, false, false, 0, 16, 0}, {2, false, false, 2047, 16, 2047}, {1, true, false, 2047, 80, 2047},
+               {2, true, false, 0, 80, 0},  {1, false, true, 0, 16, 16},       {2, false, true, 0, 16, 16},
+               {1, true, true, 0, 80, 80},  {2, true, true, 0, 80, 80}};
   for (const auto& c : cases)
   {
     SCOPED_TRACE(std::to_string(c.channels) + " ch" + (c.oversampling ? ", oversampled" : "") +
@@ -288,8 +286,9 @@ TEST_F(HostRun, HostBypassPassesTheInputDelayedByTheLatency)
     {
       SCOPED_TRACE(std::to_string(latency) + (raw ? " raw" : " aligned"));
       const std::string automation = WriteText("bypass.txt", "512 HOST_BYPASS 1\n");
-      std::vector<std::string> args = {"--in", in, "--out", Path("b.wav"), "--automation", automation, "--set",
-                                       std::string("OVERSAMPLING=") + oversampling};
+      std::vector<std::string> args = {
+        "--in",         in,         "--out", Path("b.wav"),
+        "--automation", automation, "--set", std::string("OVERSAMPLING=") + oversampling};
       if (raw)
         args.push_back("--no-latency-compensation");
       r = Process(args);
@@ -417,7 +416,8 @@ TEST_F(HostRun, ErrorsEndWithOneLineAndLeaveNoOutput)
      "cannot read automation file " + Path("none.txt") + ": no such file"},
     {{"process", VELMORA_BUNDLE_PATH, "--in", in, "--out", out, "--automation", dir.string()},
      "cannot read automation file " + dir.string() + ": not a file"},
-    {{"process", VELMORA_BUNDLE_PATH, "--in", in, "--out", out, "--format", "mp3"}, "--format: mp3 not in {float,pcm24,pcm16}"},
+    {{"process", VELMORA_BUNDLE_PATH, "--in", in, "--out", out, "--format", "mp3"},
+     "--format: mp3 not in {float,pcm24,pcm16}"},
     {{"process", VELMORA_BUNDLE_PATH, "--in", in, "--out", out, "--block", "0"}, "--block: Value 0 not in range"},
     {{"process", VELMORA_BUNDLE_PATH, "--in", in, "--out", out, "--load-state", Path("none.state")},
      "cannot read state file"},
@@ -428,7 +428,8 @@ TEST_F(HostRun, ErrorsEndWithOneLineAndLeaveNoOutput)
     {{"state", VELMORA_BUNDLE_PATH, "--load", dir.string()}, "cannot read state file"},
     {{"process", VELMORA_BUNDLE_PATH, "--in", in, "--out", dir.string()},
      "cannot write output file " + dir.string() + ": it is a folder"},
-    {{"state", VELMORA_BUNDLE_PATH, "--save", dir.string()}, "cannot write state file " + dir.string() + ": it is a folder"},
+    {{"state", VELMORA_BUNDLE_PATH, "--save", dir.string()},
+     "cannot write state file " + dir.string() + ": it is a folder"},
   };
   for (const auto& c : cases)
   {
@@ -461,8 +462,8 @@ void WriteSparseWav(const std::string& path, uint64_t frames)
   le32(h + 4, 36 + data);
   std::memcpy(h + 8, "WAVEfmt ", 8);
   le32(h + 16, 16);
-  h[20] = 1;  // PCM
-  h[22] = 2;  // channels
+  h[20] = 1; // PCM
+  h[22] = 2; // channels
   le32(h + 24, 48000);
   le32(h + 28, 48000 * 4);
   h[32] = 4;  // block align
@@ -533,14 +534,17 @@ TEST_F(HostRun, FilesThatWouldBeLostOrWrongAreRefusedBeforeRendering)
     {{"state", B, "--save", "/dev/null"}, "cannot write state file /dev/null: it is a character device"},
     {{"editor", B, "--snapshot", "/dev/full"}, "cannot write snapshot /dev/full: it is a character device"},
     {{"process", B, "--in", take, "--out", Path("fifo.wav")}, "it is a FIFO; only a regular file is replaced"},
-    {{"process", B, "--in", take, "--out", readOnly}, "cannot write output file " + readOnly + ": the file is read-only"},
+    {{"process", B, "--in", take, "--out", readOnly},
+     "cannot write output file " + readOnly + ": the file is read-only"},
     {{"process", B, "--in", take, "--out", Path(std::string(256, 'n'))}, "the name is 256 bytes long"},
     {{"process", B, "--in", take, "--out", out, "--rate", "96000"},
      "--rate 96000 is not the sample rate of " + take + " (48000 Hz)"},
     {{"process", B, "--in", take, "--out", out, "--set", "BOOST=0x28"}, "bad value '0x28' for BOOST"},
     {{"process", B, "--in", take, "--out", out, "--set", "BOOST=inf"}, "bad value 'inf' for BOOST"},
-    {{"process", B, "--in", cut, "--out", out}, "it ends early (its header says 4096 frames, the file holds 3596 frames)"},
-    {{"process", B, "--in", flac, "--out", out}, "cannot read audio file " + flac + ": it is damaged (its header says 48000 frames"},
+    {{"process", B, "--in", cut, "--out", out},
+     "it ends early (its header says 4096 frames, the file holds 3596 frames)"},
+    {{"process", B, "--in", flac, "--out", out},
+     "cannot read audio file " + flac + ": it is damaged (its header says 48000 frames"},
     {{"process", B, "--in", huge, "--out", Path("out.aiff")},
      "805306368 frames of 2-channel 32-bit float audio do not fit in AIFF"},
   };
@@ -619,7 +623,8 @@ TEST_F(HostRun, InputIsReadAsWritten)
 
   // A byte-order mark, then the host bypass named with a blank: bypassed
   // from the first frame, the input passes unchanged.
-  const std::string automation = WriteText("moves.txt", "\xEF\xBB\xBF" "0 HOST BYPASS 1\n");
+  const std::string automation = WriteText("moves.txt", "\xEF\xBB\xBF"
+                                                        "0 HOST BYPASS 1\n");
   RunResult r = Process({"--in", in, "--out", out, "--automation", automation});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(vhost::ReadAudioFile(out).channels, tone.channels);

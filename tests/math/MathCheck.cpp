@@ -26,14 +26,16 @@
 #include "tests/math/MathTestSupport.h"
 #include "tests/math/MpfrOracle.h"
 
-namespace
-{
+namespace {
 
 namespace vt = velmora::math::testing;
 namespace md = velmora::math::detail;
 using vt::Function;
 
-bool HasAvx2() { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"); }
+bool HasAvx2()
+{
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+}
 
 __attribute__((target("avx2,fma"))) void Apply4(Function f, const double* in, double* out)
 {
@@ -47,7 +49,10 @@ void Apply2(Function f, const double* in, double* out)
   _mm_storeu_pd(out, f == Function::kExp ? velmora::math::Exp(v) : velmora::math::Tanh(v));
 }
 
-double Scalar(Function f, double x) { return f == Function::kExp ? velmora::math::Exp(x) : velmora::math::Tanh(x); }
+double Scalar(Function f, double x)
+{
+  return f == Function::kExp ? velmora::math::Exp(x) : velmora::math::Tanh(x);
+}
 
 bool InFastRange(Function f, double x)
 {
@@ -72,10 +77,7 @@ bool FastPathDecides(Function f, double x)
 class FastPathError
 {
 public:
-  FastPathError()
-  {
-    mpfr_inits2(256, mExact, mApprox, mTmp, static_cast<mpfr_ptr>(nullptr));
-  }
+  FastPathError() { mpfr_inits2(256, mExact, mApprox, mTmp, static_cast<mpfr_ptr>(nullptr)); }
   ~FastPathError() { mpfr_clears(mExact, mApprox, mTmp, static_cast<mpfr_ptr>(nullptr)); }
 
   double Log2Error(Function f, double x)

@@ -6,8 +6,7 @@
 
 #include <cstdint>
 
-namespace velmora::math::testing
-{
+namespace velmora::math::testing {
 
 struct ReductionConstants
 {

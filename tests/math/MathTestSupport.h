@@ -16,8 +16,7 @@
 #include <thread>
 #include <vector>
 
-namespace velmora::math::testing
-{
+namespace velmora::math::testing {
 
 enum class Function
 {
@@ -25,12 +24,21 @@ enum class Function
   kTanh
 };
 
-inline const char* Name(Function f) { return f == Function::kExp ? "exp" : "tanh"; }
+inline const char* Name(Function f)
+{
+  return f == Function::kExp ? "exp" : "tanh";
+}
 
-inline uint64_t Bits(double d) { return std::bit_cast<uint64_t>(d); }
+inline uint64_t Bits(double d)
+{
+  return std::bit_cast<uint64_t>(d);
+}
 
 // Same bits, or both NaN.
-inline bool SameResult(double a, double b) { return Bits(a) == Bits(b) || (std::isnan(a) && std::isnan(b)); }
+inline bool SameResult(double a, double b)
+{
+  return Bits(a) == Bits(b) || (std::isnan(a) && std::isnan(b));
+}
 
 // Reads one hard-case file: hexadecimal floats, '#' comments, and the
 // special values written +snan, -nan, +inf, -0. Throws if it is missing.
@@ -138,12 +146,12 @@ inline std::vector<double> Boundaries(Function f)
             -0x1.74910d52d3051p+9, // last result 2^-1074
             0x1.62e42fefa39efp+9}; // last finite result
   return {0.0,
-          0x1.d12ed0af1a28p-27, // tanh(x) rounds to x below
-          0x1p-7, // the series gives way to the quotient
+          0x1.d12ed0af1a28p-27,  // tanh(x) rounds to x below
+          0x1p-7,                // the series gives way to the quotient
           0x1.62e42fefa39efp-12, // ln2/2048: the reduction's first nonzero k
-          0.05, // the quotient's margin narrows
-          0x1.62e42fefa39efp-2, // ln2/2: the first nonzero exponent
-          0.25, // and once more
+          0.05,                  // the quotient's margin narrows
+          0x1.62e42fefa39efp-2,  // ln2/2: the first nonzero exponent
+          0.25,                  // and once more
           0x1.30fc1931f09cap+4}; // tanh(x) rounds to 1 from here
 }
 

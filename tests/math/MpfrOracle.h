@@ -8,8 +8,7 @@
 
 #include <cmath>
 
-namespace velmora::math::testing
-{
+namespace velmora::math::testing {
 
 class MpfrOracle
 {

@@ -18,14 +18,16 @@
 #include "tests/math/MathTestSupport.h"
 #include "tests/math/MpfrOracle.h"
 
-namespace
-{
+namespace {
 
 using velmora::math::testing::Function;
 using velmora::math::testing::MpfrOracle;
 namespace vt = velmora::math::testing;
 
-double Scalar(Function f, double x) { return f == Function::kExp ? velmora::math::Exp(x) : velmora::math::Tanh(x); }
+double Scalar(Function f, double x)
+{
+  return f == Function::kExp ? velmora::math::Exp(x) : velmora::math::Tanh(x);
+}
 
 void ApplyLanes2(Function f, const double* in, double* out)
 {
@@ -39,7 +41,10 @@ __attribute__((target("avx2,fma"))) void ApplyLanes4(Function f, const double* i
   _mm256_storeu_pd(out, f == Function::kExp ? velmora::math::Exp(v) : velmora::math::Tanh(v));
 }
 
-bool HasAvx2() { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"); }
+bool HasAvx2()
+{
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+}
 
 // Collects mismatches from many threads; reports the first few in full.
 class Mismatches
@@ -168,8 +173,7 @@ std::vector<double> BoundaryScans(Function f, int count)
 }
 
 class MathAgainstMpfr : public ::testing::TestWithParam<Function>
-{
-};
+{};
 
 TEST_P(MathAgainstMpfr, HardCasesScalarAndAccurateStep)
 {

@@ -9,13 +9,15 @@
 #include "dsp/math/MathConstants.h"
 #include "tests/math/MathConstantsMpfr.h"
 
-namespace
-{
+namespace {
 
 namespace md = velmora::math::detail;
 namespace mt = velmora::math::testing;
 
-uint64_t Bits(double d) { return std::bit_cast<uint64_t>(d); }
+uint64_t Bits(double d)
+{
+  return std::bit_cast<uint64_t>(d);
+}
 
 TEST(MathConstants, ReductionConstantsMatchMpfr)
 {

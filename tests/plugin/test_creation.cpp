@@ -19,9 +19,9 @@ namespace {
 
 // Allocation watch. Only counters and a fixed log: nothing here allocates.
 std::atomic<bool> gWatching{false};
-std::atomic<long> gLive{0};          // allocations not yet freed, while watching
-std::atomic<long> gCount{0};         // allocations while watching
-std::atomic<long> gFailAt{-1};       // the allocation (by count) that throws
+std::atomic<long> gLive{0};    // allocations not yet freed, while watching
+std::atomic<long> gCount{0};   // allocations while watching
+std::atomic<long> gFailAt{-1}; // the allocation (by count) that throws
 constexpr int kLogSize = 1 << 16;
 std::atomic<size_t> gLogThread[kLogSize];
 std::atomic<int> gLogLength{0};
@@ -79,12 +79,30 @@ struct Watch
 
 } // namespace
 
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void operator delete(void* p) noexcept { Free(p); }
-void operator delete[](void* p) noexcept { Free(p); }
-void operator delete(void* p, std::size_t) noexcept { Free(p); }
-void operator delete[](void* p, std::size_t) noexcept { Free(p); }
+void* operator new(std::size_t size)
+{
+  return Allocate(size);
+}
+void* operator new[](std::size_t size)
+{
+  return Allocate(size);
+}
+void operator delete(void* p) noexcept
+{
+  Free(p);
+}
+void operator delete[](void* p) noexcept
+{
+  Free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+  Free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+  Free(p);
+}
 
 namespace {
 

@@ -230,7 +230,8 @@ TEST(ParameterChanges, FromTheEditor)
 
 std::vector<std::vector<float>> Impulse(int channels, int frames, float amplitude = 1e-3f)
 {
-  std::vector<std::vector<float>> buffers(static_cast<size_t>(channels), std::vector<float>(static_cast<size_t>(frames)));
+  std::vector<std::vector<float>> buffers(static_cast<size_t>(channels),
+                                          std::vector<float>(static_cast<size_t>(frames)));
   for (auto& b : buffers)
     b[0] = amplitude;
   return buffers;
@@ -333,7 +334,7 @@ TEST(Rendering, HostBypassCarriesOnFromTheInputJustBefore)
   };
 
   auto first = ramp(0, 64);
-  host.Render(first, 64);      // processed; reports latency 16
+  host.Render(first, 64); // processed; reports latency 16
   setBypass(1.0);
   auto bypassed = ramp(64, 64); // stale values would come from a different part of the ramp
   host.Render(bypassed, 64);

@@ -61,16 +61,40 @@ const MappingCase kCases[] = {
   {"MODE beyond int is rejected", kMode, 1e11, {}},
   {"BYPASS 1 engages", kBypass, 1, [](VelmoraSettings& s) { s.engaged = 1; }},
   {"BYPASS 0 selects dry, latency alone", kBypass, 0, [](VelmoraSettings& s) { s.engaged = 0; }},
-  {"HPF 1", kHPF, 1, [](VelmoraSettings& s) { s.hpfFreq = 10; s.hpfQ = 0.107; }},
-  {"HPF 0", kHPF, 0, [](VelmoraSettings& s) { s.hpfFreq = 6; s.hpfQ = 0.407; }},
-  {"LPF 1", kLPF, 1, [](VelmoraSettings& s) { s.lpfFreq = 10000; s.lpfQ = 0.407; }},
-  {"LPF 0", kLPF, 0, [](VelmoraSettings& s) { s.lpfFreq = 22000; s.lpfQ = 0.807; }},
+  {"HPF 1", kHPF, 1,
+   [](VelmoraSettings& s) {
+     s.hpfFreq = 10;
+     s.hpfQ = 0.107;
+   }},
+  {"HPF 0", kHPF, 0,
+   [](VelmoraSettings& s) {
+     s.hpfFreq = 6;
+     s.hpfQ = 0.407;
+   }},
+  {"LPF 1", kLPF, 1,
+   [](VelmoraSettings& s) {
+     s.lpfFreq = 10000;
+     s.lpfQ = 0.407;
+   }},
+  {"LPF 0", kLPF, 0,
+   [](VelmoraSettings& s) {
+     s.lpfFreq = 22000;
+     s.lpfQ = 0.807;
+   }},
   {"PAD 1 is the stored -20 dB", kPad, 1, [](VelmoraSettings& s) { s.pad = 0.10000000000000456; }},
   {"PAD 0", kPad, 0, [](VelmoraSettings& s) { s.pad = 1.0; }},
   {"PHASE INVERT 1", kPhaseInvert, 1, [](VelmoraSettings& s) { s.phase = -1.0; }},
   {"PHASE INVERT 0", kPhaseInvert, 0, [](VelmoraSettings& s) { s.phase = 1.0; }},
-  {"Oversampling 1", kOversampling, 1, [](VelmoraSettings& s) { s.oversampleFactor = 2; s.latencySamples = 80; }},
-  {"Oversampling 0", kOversampling, 0, [](VelmoraSettings& s) { s.oversampleFactor = 0; s.latencySamples = 16; }},
+  {"Oversampling 1", kOversampling, 1,
+   [](VelmoraSettings& s) {
+     s.oversampleFactor = 2;
+     s.latencySamples = 80;
+   }},
+  {"Oversampling 0", kOversampling, 0,
+   [](VelmoraSettings& s) {
+     s.oversampleFactor = 0;
+     s.latencySamples = 16;
+   }},
   {"switch 1.9 acts as 1", kPad, 1.9, [](VelmoraSettings& s) { s.pad = 0.10000000000000456; }},
   {"switch -0.5 acts as 0", kPhaseInvert, -0.5, [](VelmoraSettings& s) { s.phase = 1.0; }},
   {"switch 2 is rejected", kHPF, 2.0, {}},

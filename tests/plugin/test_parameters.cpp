@@ -110,15 +110,15 @@ const NormalisedCase kNormalisedCases[] = {
   {kBoost, 0.0, 20.0, 0},
   {kBoost, 0.5, 35.556, 5e-4}, // 20 + 44 * 0.5^1.5
   {kBoost, 1.0, 64.0, 0},
-  {kBoost, 1.5, 64.0, 0},       // above 1 ends at the maximum
-  {kBoost, -0.5, 20.0, 0},      // below 0 ends at the minimum, not NaN
+  {kBoost, 1.5, 64.0, 0},  // above 1 ends at the maximum
+  {kBoost, -0.5, 20.0, 0}, // below 0 ends at the minimum, not NaN
   {kBoost, std::numeric_limits<double>::infinity(), 64.0, 0},
   {kBoost, -std::numeric_limits<double>::infinity(), 20.0, 0},
   {kOutput, 0.5, 0.0, 0},
   {kOutput, 0.25, -9.0, 0},
   {kOutput, 2.0, 18.0, 0},
-  {kMode, 0.5, 2.0, 0},          // 1.5 rounds away from zero
-  {kMode, 1.0 / 6.0, 1.0, 0},    // 0.5 rounds to 1
+  {kMode, 0.5, 2.0, 0},       // 1.5 rounds away from zero
+  {kMode, 1.0 / 6.0, 1.0, 0}, // 0.5 rounds to 1
   {kMode, 0.49 / 3.0, 0.0, 0},
   {kMode, 1.0, 3.0, 0},
   {kMode, 7.0, 3.0, 0},
@@ -200,7 +200,7 @@ TEST(ParameterMapping, MaximumIsAtLeastMinimumPlusStep)
 
 TEST(ParameterDisplay, PrecisionFollowsTheStep)
 {
-  const double cases[][2] = {{1, 0}, {2, 0}, {0.1, 1}, {0.5, 1}, {0.25, 2}, {0.01, 2},
+  const double cases[][2] = {{1, 0},     {2, 0},     {0.1, 1},     {0.5, 1},  {0.25, 2},     {0.01, 2},
                              {0.125, 3}, {0.001, 3}, {0.00001, 5}, {1e-7, 6}, {1.0 / 3.0, 6}};
   for (const auto& c : cases)
   {
@@ -224,7 +224,7 @@ const DisplayCase kDisplayCases[] = {
   {kOutput, -18.0, "-18.0 dB"},
   {kOutput, 18.0, "18.0 dB"},
   {kOutput, 0.0, "0.0 dB"},
-  {kOutput, -0.0, "0.0 dB"},  // a negative zero prints as zero
+  {kOutput, -0.0, "0.0 dB"}, // a negative zero prints as zero
   {kOutput, -0.04, "0.0 dB"},
   {kMode, 0, "MIC"},
   {kMode, 1, "LINE"},

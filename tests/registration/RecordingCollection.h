@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "aax/AAX_ICollection.h"
 #include "aax/AAX_IACFHostServices.h"
+#include "aax/AAX_ICollection.h"
 
 namespace regtest {
 
@@ -108,7 +108,10 @@ public:
   AAX_Result Clear() override { return Note("Clear"); }
   AAX_Result AddAudioIn(AAX_CFieldIndex) override { return AddNode("AudioIn", RecordedNode("AudioIn")); }
   AAX_Result AddAudioOut(AAX_CFieldIndex) override { return AddNode("AudioOut", RecordedNode("AudioOut")); }
-  AAX_Result AddAudioBufferLength(AAX_CFieldIndex) override { return AddNode("AudioBufferLength", RecordedNode("AudioBufferLength")); }
+  AAX_Result AddAudioBufferLength(AAX_CFieldIndex) override
+  {
+    return AddNode("AudioBufferLength", RecordedNode("AudioBufferLength"));
+  }
   AAX_Result AddSideChainIn(AAX_CFieldIndex) override { return AddNode("SideChainIn", RecordedNode("SideChainIn")); }
   AAX_Result AddAuxOutputStem(AAX_CFieldIndex, int32_t format, const char* name) override
   {

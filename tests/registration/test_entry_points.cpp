@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "RecordingCollection.h"
-#include "aax/ACFAPI.h"
 #include "aax/AAX_CHostServices.h"
 #include "aax/AAX_VCollection.h"
+#include "aax/ACFAPI.h"
 
 using ::testing::ElementsAre;
 using namespace regtest;

@@ -8,9 +8,9 @@
 #include <stdexcept>
 
 #include "RecordingCollection.h"
-#include "aax/ACFAPI.h"
 #include "aax/AAX_Exception.h"
 #include "aax/AAX_Init.h"
+#include "aax/ACFAPI.h"
 #include "iplug/IPlugAAX.h"
 #include "iplug/IPlugAAX_Parameters.h"
 #include "iplug/IPlugAAX_View.h"
@@ -36,8 +36,8 @@ protected:
   // The effect-level calls, without the components' insides.
   std::vector<std::string> OuterCalls() const
   {
-    static const char* const kOuter[] = {"NewDescriptor", "AddName", "AddPackageName", "AddCategory", "AddProcPtr",
-                                         "AddEffect", "SetManufacturerName", "SetPackageVersion"};
+    static const char* const kOuter[] = {"NewDescriptor", "AddName",   "AddPackageName",      "AddCategory",
+                                         "AddProcPtr",    "AddEffect", "SetManufacturerName", "SetPackageVersion"};
     std::vector<std::string> outer;
     for (const auto& call : collection.log)
       for (const char* prefix : kOuter)
@@ -103,15 +103,14 @@ TEST_F(Registration, DescribesTwoComponentsInConfigurationOrder)
   }
 
   EXPECT_EQ(d.procs.at(kAAX_ProcPtrID_Create_EffectParameters), reinterpret_cast<void*>(&iplug::IPlugAAX::Create));
-  EXPECT_EQ(d.procs.at(kAAX_ProcPtrID_Create_EffectGUI),
-            reinterpret_cast<void*>(&iplug::AAX_CEffectGUI_IPLUG::Create));
+  EXPECT_EQ(d.procs.at(kAAX_ProcPtrID_Create_EffectGUI), reinterpret_cast<void*>(&iplug::AAX_CEffectGUI_IPLUG::Create));
   ASSERT_EQ(collection.effects.size(), 1u);
   EXPECT_EQ(collection.effects[0].first, "com.Dranwick.aax.Velmora");
   EXPECT_EQ(collection.effects[0].second, &d);
-  EXPECT_THAT(OuterCalls(), ElementsAre("NewDescriptor", "AddName(Velmora)", "AddPackageName(Velmora)",
-                                        "AddCategory(64)", "AddProcPtr(0)", "AddProcPtr(1)",
-                                        "AddEffect(com.Dranwick.aax.Velmora)", "SetManufacturerName(Dranwick)",
-                                        "SetPackageVersion(65536)"));
+  EXPECT_THAT(OuterCalls(),
+              ElementsAre("NewDescriptor", "AddName(Velmora)", "AddPackageName(Velmora)", "AddCategory(64)",
+                          "AddProcPtr(0)", "AddProcPtr(1)", "AddEffect(com.Dranwick.aax.Velmora)",
+                          "SetManufacturerName(Dranwick)", "SetPackageVersion(65536)"));
 }
 
 TEST_F(Registration, NameLinesUpToTheFirstEmptyLine)
@@ -251,8 +250,9 @@ TEST_F(Registration, CallerTurnsExceptionsIntoResults)
   services.traces.clear();
   collection.faults.Add({"AddEffect", 1, AAX_ERROR_DUPLICATE_EFFECT_ID});
   EXPECT_EQ(AAX_DescribeCollection(&collection), AAX_ERROR_DUPLICATE_EFFECT_ID);
-  EXPECT_THAT(services.traces, ElementsAre("AAX_CheckedResult - throwing AAX_ERROR_DUPLICATE_EFFECT_ID (-20023)",
-                                           "AAXRegisterPlugin exception caught: AAX_ERROR_DUPLICATE_EFFECT_ID (-20023)"));
+  EXPECT_THAT(services.traces,
+              ElementsAre("AAX_CheckedResult - throwing AAX_ERROR_DUPLICATE_EFFECT_ID (-20023)",
+                          "AAXRegisterPlugin exception caught: AAX_ERROR_DUPLICATE_EFFECT_ID (-20023)"));
 }
 
 TEST_F(Registration, SideChainBranchDescribesSingleInputConfigurations)
@@ -299,10 +299,23 @@ TEST(StemFormat, TableByChannelCount)
     int channels;
     uint32_t format;
   } cases[] = {
-    {1, 0x00000001}, {2, 0x00010002}, {3, 0x00020003}, {4, 0x000E0004}, {5, 0x00050005},
-    {6, 0x00060006}, {7, 0x000B0007}, {8, 0x000C0008}, {9, 0x00120009}, {10, 0x000D000A},
-    {11, 0xFF9C0000}, {15, 0xFF9C0000}, {16, 0x00130010}, {17, 0xFF9C0000}, {0, 0xFF9C0000},
-    {-1, 0xFF9C0000}, {iplug::kWildcardChannels, 0xFF9C0000},
+    {1, 0x00000001},
+    {2, 0x00010002},
+    {3, 0x00020003},
+    {4, 0x000E0004},
+    {5, 0x00050005},
+    {6, 0x00060006},
+    {7, 0x000B0007},
+    {8, 0x000C0008},
+    {9, 0x00120009},
+    {10, 0x000D000A},
+    {11, 0xFF9C0000},
+    {15, 0xFF9C0000},
+    {16, 0x00130010},
+    {17, 0xFF9C0000},
+    {0, 0xFF9C0000},
+    {-1, 0xFF9C0000},
+    {iplug::kWildcardChannels, 0xFF9C0000},
   };
   for (const auto& c : cases)
     EXPECT_EQ(iplug::StemFormatForChannelCount(c.channels), c.format) << c.channels;

@@ -293,7 +293,7 @@ const RangeCase kRangeCases[] = {
   {kBypass, 0.5, 1.0},
   {kBypass, 0.4, 0.0},
   {kOversampling, 1e300, 1.0},
-  {kBoost, kNaN, 20.0},          // NaN: the default
+  {kBoost, kNaN, 20.0}, // NaN: the default
   {kOutput, kNaN, 0.0},
   {kBypass, kNaN, 1.0},
   {kMode, -kNaN, 0.0},
@@ -440,8 +440,8 @@ TEST(SavedState, ValuesAreStoredBeforeTheHooksRunInOrder)
   for (double v : {1.0, 2.0, 3.0})
     chunk.Put(&v);
   EXPECT_EQ(plug.UnserializeParams(chunk, 0), 24);
-  const std::vector<std::string> expected = {"change 0 1 2 3", "ui 0 restore", "change 1 1 2 3", "ui 1 restore",
-                                             "change 2 1 2 3", "ui 2 restore"};
+  const std::vector<std::string> expected = {"change 0 1 2 3", "ui 0 restore",   "change 1 1 2 3",
+                                             "ui 1 restore",   "change 2 1 2 3", "ui 2 restore"};
   EXPECT_EQ(plug.calls, expected);
 
   plug.calls.clear();

@@ -138,8 +138,8 @@ public:
     float* ptrs[2] = {nullptr, nullptr};
     for (size_t c = 0; c < inOut.size() && c < 2; ++c)
       ptrs[c] = inOut[c].data();
-    iplug::AAX_SIPlugRenderInfo info{ptrs, ptrs, static_cast<int32_t>(inOut.size()),
-                                     static_cast<int32_t>(inOut.size()), nFrames, mRef.p};
+    iplug::AAX_SIPlugRenderInfo info{
+      ptrs, ptrs, static_cast<int32_t>(inOut.size()), static_cast<int32_t>(inOut.size()), nFrames, mRef.p};
     iplug::AAX_SIPlugRenderInfo* batch[] = {&info};
     iplug::AAX_CIPlugParameters::StaticRenderAudio(batch, batch + 1);
   }

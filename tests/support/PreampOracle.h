@@ -37,14 +37,14 @@ struct PreampChannel
 
 inline PreampChannel LeftChannel(PreampState& p)
 {
-  return {p.mHpfL, p.mLpfL, p.mDecimatorL, p.mPreShelfL, p.mUpsamplerL, p.mDownsamplerL, p.mDeShelfL,
-          p.mDcX1L, p.mDcY1L};
+  return {p.mHpfL,         p.mLpfL,     p.mDecimatorL, p.mPreShelfL, p.mUpsamplerL,
+          p.mDownsamplerL, p.mDeShelfL, p.mDcX1L,      p.mDcY1L};
 }
 
 inline PreampChannel RightChannel(PreampState& p)
 {
-  return {p.mHpfR, p.mLpfR, p.mDecimatorR, p.mPreShelfR, p.mUpsamplerR, p.mDownsamplerR, p.mDeShelfR,
-          p.mDcX1R, p.mDcY1R};
+  return {p.mHpfR,         p.mLpfR,     p.mDecimatorR, p.mPreShelfR, p.mUpsamplerR,
+          p.mDownsamplerR, p.mDeShelfR, p.mDcX1R,      p.mDcY1R};
 }
 
 inline PreampChannel Channel(PreampState& p, int c)
@@ -102,8 +102,7 @@ inline void ProcessPreampSampleScalar(PreampState& p, double* const inputs[2], d
 
 // A whole block through the per-sample reading, with the same block start
 // and end as the kernel.
-inline int32_t ReferenceProcessPreampBlock(PreampState& p, double fs, double** inputs, double** outputs,
-                                           int nFrames)
+inline int32_t ReferenceProcessPreampBlock(PreampState& p, double fs, double** inputs, double** outputs, int nFrames)
 {
   SetUpPreampFilters(p, fs);
   if (nFrames > 0)
@@ -113,8 +112,7 @@ inline int32_t ReferenceProcessPreampBlock(PreampState& p, double fs, double** i
     for (int i = 0; i < nFrames; ++i)
       ProcessPreampSampleScalar(p, in, out, i);
   }
-  return LatencyProduct(p.mEngaged.load(std::memory_order_relaxed),
-                        p.mLatencySamples.load(std::memory_order_relaxed));
+  return LatencyProduct(p.mEngaged.load(std::memory_order_relaxed), p.mLatencySamples.load(std::memory_order_relaxed));
 }
 
 } // namespace velmora::test

@@ -23,10 +23,10 @@ namespace velmora::test {
 
 struct ProgramResult
 {
-  int status = -1;    // exit status, or -1 when the program did not exit normally
-  int signal = 0;     // the signal that ended it, or 0
-  std::string out;    // standard output
-  std::string err;    // standard error
+  int status = -1; // exit status, or -1 when the program did not exit normally
+  int signal = 0;  // the signal that ended it, or 0
+  std::string out; // standard output
+  std::string err; // standard error
 
   bool Exited(int code) const { return signal == 0 && status == code; }
   std::string Both() const { return out + err; }

@@ -33,11 +33,10 @@ struct VelmoraSettings
 inline VelmoraSettings ReadSettings(const velmora::dsp::PreampState& p)
 {
   constexpr auto r = std::memory_order_relaxed;
-  return {p.mDrive.load(r),       p.mOutputGain.load(r),       p.mPhase.load(r),
-          p.mPad.load(r),         p.mHpfFreq.load(r),          p.mLpfFreq.load(r),
-          p.mEngaged.load(r),     p.mOversampleFactor.load(r), p.mLatencySamples.load(r),
-          p.mHpfQ.load(r),        p.mLpfQ.load(r),             p.mModeGain.load(r),
-          p.mShelfGainDb.load(r), p.mShelfFreq.load(r),        p.mShelfQ.load(r)};
+  return {p.mDrive.load(r),          p.mOutputGain.load(r), p.mPhase.load(r),   p.mPad.load(r),
+          p.mHpfFreq.load(r),        p.mLpfFreq.load(r),    p.mEngaged.load(r), p.mOversampleFactor.load(r),
+          p.mLatencySamples.load(r), p.mHpfQ.load(r),       p.mLpfQ.load(r),    p.mModeGain.load(r),
+          p.mShelfGainDb.load(r),    p.mShelfFreq.load(r),  p.mShelfQ.load(r)};
 }
 
 inline void WriteSettings(velmora::dsp::PreampState& p, const VelmoraSettings& s)
@@ -73,10 +72,10 @@ public:
 };
 
 // The settings that the parameters' default values imply.
-inline constexpr VelmoraSettings kDefaultSettings{0.031622776601685956, 1.0, 1.0, 1.0, 6, 22000, 1, 0, 16,
-                                                  0.407, 0.807, 1.0, 18.0, 40.0, 0.9};
+inline constexpr VelmoraSettings kDefaultSettings{
+  0.031622776601685956, 1.0, 1.0, 1.0, 6, 22000, 1, 0, 16, 0.407, 0.807, 1.0, 18.0, 40.0, 0.9};
 
 // Values no setting ever takes: a settings record that equals this was not
 // written since it was stored.
-inline constexpr VelmoraSettings kSentinelSettings{-101.0, -102.0, -103.0, -104.0, -105, -106, -107, -108, -109,
-                                                   -110.0, -111.0, -112.0, -113.0, -114.0, -115.0};
+inline constexpr VelmoraSettings kSentinelSettings{-101.0, -102.0, -103.0, -104.0, -105,   -106,   -107,  -108,
+                                                   -109,   -110.0, -111.0, -112.0, -113.0, -114.0, -115.0};

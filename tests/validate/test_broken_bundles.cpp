@@ -55,14 +55,26 @@ TEST(BrokenBundles, TheBatteryFailsOnEachFaultAndNamesIt)
     std::vector<std::string> reason; // in the FAIL line
   };
   const Case cases[] = {
-        {"RestoreKeepsProcessing", "state.restore-sounds-as-set", {}, {"restored from a state", "renders a loud signal differently"}},
+    {"RestoreKeepsProcessing",
+     "state.restore-sounds-as-set",
+     {},
+     {"restored from a state", "renders a loud signal differently"}},
     {"RestoreDropsEditor", "state.round-trip", {}, {"the editor part comes back as"}},
-    {"PadIgnored", "sound.each-parameter-changes-it", {}, {"PAD at normalised 1 changes the output of a loud signal by nothing"}},
-    {"DryPhaseInvert", "sound.dry-ignores-the-others", {}, {"BYPASS 0 with PHASE INVERT at normalised 1 changes the dry output"}},
+    {"PadIgnored",
+     "sound.each-parameter-changes-it",
+     {},
+     {"PAD at normalised 1 changes the output of a loud signal by nothing"}},
+    {"DryPhaseInvert",
+     "sound.dry-ignores-the-others",
+     {},
+     {"BYPASS 0 with PHASE INVERT at normalised 1 changes the dry output"}},
     {"SpinLock", "realtime.no-system-call-or-wait", {}, {"the audio thread made", "(first sched_yield"}},
     {"WriteAndSleep", "realtime.no-system-call-or-wait", {}, {"the audio thread made", "(first write"}},
     // The audio thread stops at its first NaN; the changes beside it end at once, with that cause.
-    {"NanAfterBlocks", "threads.parameter-changes-while-rendering", {"--timeout", "120"}, {"the audio thread's block", "sample 0: nan"}},
+    {"NanAfterBlocks",
+     "threads.parameter-changes-while-rendering",
+     {"--timeout", "120"},
+     {"the audio thread's block", "sample 0: nan"}},
     {"Hangs", "automation.sub-block-changes", {"--timeout", "1.5"}, {"did not finish within 1.5 s (--timeout)"}},
   };
   for (const Case& c : cases)
@@ -239,7 +251,8 @@ TEST(EditorResources, TheHostNamesWhatTheEditorCannotFindOrDecode)
     {
       EXPECT_NE(ReportLine(validate.out, "editor.random-parameter-sets").find("cannot find or decode its images"),
                 std::string::npos)
-        << c.name << "\n" << validate.out;
+        << c.name << "\n"
+        << validate.out;
     }
   }
 }

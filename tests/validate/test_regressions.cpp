@@ -27,11 +27,8 @@ TEST(SvfCornerAtOrAboveHalfTheRate, StaysBounded)
   const Case cases[] = {
     {"low-pass", 22000, 0.807, 0, 2 * 1234.5678}, // the low-pass at a sample rate of 1234.5678 Hz
     {"low-pass", 10000, 0.407, 0, 20000},         // exactly half the rate
-    {"low-pass", 22000, 0.807, 0, 30000},
-    {"high-pass", 10, 0.107, 0, 12},
-    {"low shelf", 200, 1.4, -18, 300},
-    {"inverse low shelf", 200, 1.4, -18, 300},
-    {"low shelf", 40, 0.9, 18, 41},
+    {"low-pass", 22000, 0.807, 0, 30000},         {"high-pass", 10, 0.107, 0, 12}, {"low shelf", 200, 1.4, -18, 300},
+    {"inverse low shelf", 200, 1.4, -18, 300},    {"low shelf", 40, 0.9, 18, 41},
   };
   std::mt19937 rng(3);
   std::uniform_real_distribution<double> noise(-1.0, 1.0);
@@ -81,16 +78,13 @@ TEST(SvfCornerAtOrAboveHalfTheRate, FollowsTheFormulaBelowHalfTheRateAndHoldsFro
   };
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const Case cases[] = {
-    {22000, 0.807, 2 * 22050.0, false}, {22000, 0.807, 2 * 44100.0, false}, {10000, 0.407, 2 * 48000.0, false},
-    {6, 0.407, 2 * 48000.0, false},
-    {22000, 0.807, 2 * 22002.0, false}, // "LPF" off at 22002 Hz: ratio 0.499955
-    {22000, 0.807, 2 * 22000.5, false}, // ratio 0.4999886
-    {10000, 0.407, 2 * 10001.0, false}, // "LPF" on at 10001 Hz: ratio 0.49995
-    {10000, 0.407, 2 * 10000.0, true},  // exactly half the rate
-    {22000, 0.807, 2 * 8000.0, true},   // ratio 1.375: past the pole tan() is positive again
-    {22000, 0.807, 2 * 1234.5678, true},
-    {nan, 0.807, 2 * 48000.0, true},
-    {22000, 0.807, nan, true},
+    {22000, 0.807, 2 * 22050.0, false},  {22000, 0.807, 2 * 44100.0, false}, {10000, 0.407, 2 * 48000.0, false},
+    {6, 0.407, 2 * 48000.0, false},      {22000, 0.807, 2 * 22002.0, false}, // "LPF" off at 22002 Hz: ratio 0.499955
+    {22000, 0.807, 2 * 22000.5, false},                                      // ratio 0.4999886
+    {10000, 0.407, 2 * 10001.0, false},                                      // "LPF" on at 10001 Hz: ratio 0.49995
+    {10000, 0.407, 2 * 10000.0, true},                                       // exactly half the rate
+    {22000, 0.807, 2 * 8000.0, true}, // ratio 1.375: past the pole tan() is positive again
+    {22000, 0.807, 2 * 1234.5678, true}, {nan, 0.807, 2 * 48000.0, true},    {22000, 0.807, nan, true},
   };
   for (const auto& c : cases)
   {
@@ -125,8 +119,8 @@ TEST(OddSampleRates, RenderCleanAudioWithEverySwitchSetting)
           instance.Render(io, 512);
           for (const auto& channel : io)
             for (float s : channel)
-              ASSERT_TRUE(std::isfinite(s)) << rate << " Hz, LPF " << lpf << ", Oversampling " << oversampling
-                                            << ", block " << block;
+              ASSERT_TRUE(std::isfinite(s))
+                << rate << " Hz, LPF " << lpf << ", Oversampling " << oversampling << ", block " << block;
         }
       }
 }

@@ -11,8 +11,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -96,9 +96,9 @@ struct TrappedCalls
 {
   std::atomic<bool> done{false};
   bool trapped = false;
-  int writeErrno = 0;       // of a write to a pipe that is open
-  bool brkRefused = false;  // sbrk failed cleanly, the break unmoved
-  long switches = -1;       // getrusage still answers
+  int writeErrno = 0;      // of a write to a pipe that is open
+  bool brkRefused = false; // sbrk failed cleanly, the break unmoved
+  long switches = -1;      // getrusage still answers
 };
 
 void* RunTrappedCalls(void* arg)
@@ -185,8 +185,8 @@ TEST(RunCheck, ReportsPassFailAndSkipFromTheCheck)
     EXPECT_EQ(pass.detail, "seed 7");
     EXPECT_EQ(pass.name, "test.check");
 
-    auto fail = RunOne([](vhost::CheckContext&) -> std::string { throw vhost::CheckFailure("block 3: output nan"); },
-                    isolate);
+    auto fail =
+      RunOne([](vhost::CheckContext&) -> std::string { throw vhost::CheckFailure("block 3: output nan"); }, isolate);
     EXPECT_EQ(fail.outcome, CheckOutcome::Fail);
     EXPECT_EQ(fail.detail, "block 3: output nan");
 
@@ -231,7 +231,7 @@ TEST(CheckContext, CountsScaleWithStrictnessAndTheEnvironmentFactorButStayAtLeas
   };
   const Case cases[] = {
     {10, 1.0, 100, 100}, {5, 1.0, 100, 50}, {1, 1.0, 100, 10}, {10, 0.25, 5000, 1250},
-    {1, 0.25, 100, 3},   {1, 1.0, 4, 1},    {10, 0.01, 20, 1},  {12, 1.0, 100, 100},
+    {1, 0.25, 100, 3},   {1, 1.0, 4, 1},    {10, 0.01, 20, 1}, {12, 1.0, 100, 100},
   };
   for (const auto& c : cases)
   {

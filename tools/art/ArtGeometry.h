@@ -11,19 +11,27 @@ namespace velmora::art {
 
 constexpr int kPanelW = panel::kWidth, kPanelH = panel::kHeight;
 
-struct StripSize {
-  int w, h, frames;  // one frame, in points, and the frame count
+struct StripSize
+{
+  int w, h, frames; // one frame, in points, and the frame count
 };
-constexpr StripSize stripSize(const panel::Strip& s) { return {s.width, s.height, s.frames}; }
+constexpr StripSize stripSize(const panel::Strip& s)
+{
+  return {s.width, s.height, s.frames};
+}
 constexpr StripSize kBigKnob = stripSize(panel::kBigKnob);
 constexpr StripSize kModeKnob = stripSize(panel::kModeKnob);
 constexpr StripSize kButton = stripSize(panel::kButton);
 constexpr StripSize kOsSwitch = stripSize(panel::kOsSwitch);
 
-struct Spot {
+struct Spot
+{
   double left, top;
 };
-constexpr Spot spotOf(const panel::Spot& s) { return {s.left, s.top}; }
+constexpr Spot spotOf(const panel::Spot& s)
+{
+  return {s.left, s.top};
+}
 constexpr Spot kBoostAt = spotOf(panel::kBoost);
 constexpr Spot kOutputAt = spotOf(panel::kOutput);
 constexpr Spot kModeAt = spotOf(panel::kMode);
@@ -37,7 +45,10 @@ constexpr Spot kOsAt = spotOf(panel::kOversampling);
 // The big knob's pointer sweeps from kSweepMin (frame 1) to kSweepMax (last
 // frame), degrees clockwise from 12 o'clock; 0 is straight up.
 constexpr double kSweepMin = -135.0, kSweepMax = 135.0;
-inline double bigKnobAngle(double normalised) { return kSweepMin + (kSweepMax - kSweepMin) * normalised; }
+inline double bigKnobAngle(double normalised)
+{
+  return kSweepMin + (kSweepMax - kSweepMin) * normalised;
+}
 
 // The mode selector's four detents: MIC, LINE, DI, TONE SHAPER.
 constexpr double kModeAngles[4] = {-90.0, -30.0, 30.0, 90.0};
@@ -45,6 +56,9 @@ constexpr double kModeAngles[4] = {-90.0, -30.0, 30.0, 90.0};
 // Normalised value of a BOOST reading (20 .. 64, drawn on a 1.5 power curve).
 double boostNormalised(double value);
 // Normalised value of an OUTPUT reading in dB (-18 .. +18, linear).
-inline double outputNormalised(double dB) { return (dB + 18.0) / 36.0; }
+inline double outputNormalised(double dB)
+{
+  return (dB + 18.0) / 36.0;
+}
 
-}  // namespace velmora::art
+} // namespace velmora::art

@@ -11,4 +11,4 @@ namespace velmora::art {
 // never sees half a file. On failure returns false with `error` naming the path.
 bool writePng(const Canvas& canvas, const std::string& path, std::string& error);
 
-}  // namespace velmora::art
+} // namespace velmora::art

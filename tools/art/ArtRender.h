@@ -7,10 +7,11 @@
 
 namespace velmora::art {
 
-struct Fonts {
-  Font regular;  // Roboto-Regular
-  Font medium;   // Roboto-Medium: labels
-  Font bold;     // Roboto-Bold: the product name
+struct Fonts
+{
+  Font regular; // Roboto-Regular
+  Font medium;  // Roboto-Medium: labels
+  Font bold;    // Roboto-Bold: the product name
 };
 
 Canvas renderBackground(const Fonts& fonts, int scale);
@@ -20,7 +21,7 @@ Canvas renderButtonStrip(int scale);
 Canvas renderOsSwitchStrip(const Fonts& fonts, int scale);
 
 // Shared materials.
-Color inkColor();         // printed legend on the faceplate
-Color lampColor(double);  // the amber lamp, 0 dark .. 1 fully lit
+Color inkColor();        // printed legend on the faceplate
+Color lampColor(double); // the amber lamp, 0 dark .. 1 fully lit
 
-}  // namespace velmora::art
+} // namespace velmora::art

@@ -9,9 +9,15 @@
 
 namespace velmora::art {
 
-enum class Align { kLeft, kCenter, kRight };
+enum class Align
+{
+  kLeft,
+  kCenter,
+  kRight
+};
 
-class Font {
+class Font
+{
 public:
   Font();
   ~Font();
@@ -39,4 +45,4 @@ private:
   std::unique_ptr<Impl> mImpl;
 };
 
-}  // namespace velmora::art
+} // namespace velmora::art
