@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds the project and runs every test:
+#   0. the code style: every C and C++ file follows .clang-format;
 #   1. the plain build: all tests;
 #   2. an AddressSanitizer + UndefinedBehaviorSanitizer build: all tests;
 #   3. a ThreadSanitizer build: the tests labelled "concurrency";
@@ -10,6 +11,9 @@ cd "$(dirname "$0")/.."
 
 bash tools/setup.sh
 jobs=$(nproc)
+
+echo "== checking the format"
+bash tools/format.sh --check
 
 run_tree() { # DIR CTEST-ARGS... -- CMAKE-ARGS...
   local dir=$1; shift
