@@ -223,7 +223,7 @@ VELMORA_AVX2 void SparseResamplerOutputs(const double* w, const int* pos, int co
 {
   if (count == 0)
     return;
-  alignas(32) double split[2][2 * kClassFrames];
+  double split[2][2 * kClassFrames]; // the second row starts 16 bytes off a 32-byte line
   const int frames = kAAHist + pos[count - 1] + 1;
   // Four frames at a time: frames f, f + 2 to class 0 and f + 1, f + 3 to
   // class 1, at index f / 2.
@@ -232,8 +232,8 @@ VELMORA_AVX2 void SparseResamplerOutputs(const double* w, const int* pos, int co
   {
     const W a = _mm256_loadu_pd(w + 2 * f);
     const W b = _mm256_loadu_pd(w + 2 * f + 4);
-    _mm256_store_pd(split[0] + f, _mm256_permute2f128_pd(a, b, 0x20));
-    _mm256_store_pd(split[1] + f, _mm256_permute2f128_pd(a, b, 0x31));
+    _mm256_storeu_pd(split[0] + f, _mm256_permute2f128_pd(a, b, 0x20));
+    _mm256_storeu_pd(split[1] + f, _mm256_permute2f128_pd(a, b, 0x31));
   }
   for (; f < frames; ++f)
     _mm_storeu_pd(split[f & 1] + 2 * (f >> 1), _mm_loadu_pd(w + 2 * f));
