@@ -55,7 +55,9 @@ struct TwoFilters
 
   VELMORA_AVX2 W Step(W x)
   {
-    return SvfStep(*this, x);
+    W y;
+    SvfStepInto(*this, x, y);
+    return y;
   }
 
   // The states of one half (0: high-pass, 1: low-pass) back to those of `from`.

@@ -24,6 +24,16 @@ inline V SvfStep(Record& f, V x)
   return f.m0 * x + f.m1 * f.band + f.m2 * f.low;
 }
 
+// The same step with the sample in and out by reference, for a caller built
+// for a wider instruction set: its vector type then never crosses a call
+// boundary by value into code built without that set (once inlined, as it
+// always is there, no call remains).
+template <class Record, class V>
+inline void SvfStepInto(Record& f, const V& x, V& y)
+{
+  y = SvfStep(f, x);
+}
+
 struct SVF
 {
   double a1 = 0.0;
