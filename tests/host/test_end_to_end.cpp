@@ -125,19 +125,17 @@ double Rms(const std::vector<float>& x, size_t from, size_t to)
 
 TEST(Bundle, ExportsOnlyTheSevenEntryPoints)
 {
-  const std::string command = "nm -D --defined-only '" + std::string(VELMORA_BUNDLE_MODULE_PATH) + "'";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
+  const RunResult r = velmora::test::RunProgram({"/usr/bin/nm", "-D", "--defined-only", VELMORA_BUNDLE_MODULE_PATH});
+  ASSERT_EQ(r.status, 0) << r.err;
   std::vector<std::string> names;
-  char line[512];
-  while (std::fgets(line, sizeof line, pipe))
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);)
   {
     std::istringstream words(line);
     std::string address, kind, name;
     if (words >> address >> kind >> name)
       names.push_back(name);
   }
-  ASSERT_EQ(pclose(pipe), 0);
   std::sort(names.begin(), names.end());
   EXPECT_THAT(names, ::testing::ElementsAre("ACFCanUnloadNow", "ACFGetClassFactory", "ACFGetSDKVersion",
                                             "ACFRegisterComponent", "ACFRegisterPlugin", "ACFShutdown", "ACFStartup"));
