@@ -1,5 +1,7 @@
 // ProcessBlock on stereo blocks of 512 frames at 48 kHz, oversampling off and
-// on, next to the plain per-sample reading of the same chain, with "BOOST" at
+// on, next to the plain per-sample reading of the same chain on the C
+// library's exp and tanh (the tests' oracle with std::exp and std::tanh in
+// the saturator; its output differs in the last bits), with "BOOST" at
 // 42 and with every setting at its default. Reports the time per stereo
 // frame (per_frame) and the real-time factor (realtime: seconds of stereo
 // audio per second of one core). After the run it prints to standard error
@@ -26,6 +28,13 @@
 #include "support/VelmoraTestAccess.h"
 
 namespace {
+
+// The saturator of the plain reading: the C library's functions.
+struct CLibraryCurve
+{
+  static double Exp(double x) { return std::exp(x); }
+  static double Tanh(double x) { return std::tanh(x); }
+};
 
 constexpr int kBlock = 512;
 constexpr double kRate = 48000.0;
@@ -66,7 +75,7 @@ void Preamp(benchmark::State& state, bool oversampling, bool reference, bool boo
   {
     double* inputs[2] = {in[0].data() + pos, in[1].data() + pos};
     if (reference)
-      velmora::test::ReferenceProcessPreampBlock(preamp, plug.GetSampleRate(), inputs, outputs, kBlock);
+      velmora::test::ReferenceProcessPreampBlock<CLibraryCurve>(preamp, plug.GetSampleRate(), inputs, outputs, kBlock);
     else
       plug.ProcessBlock(inputs, outputs, kBlock);
     benchmark::DoNotOptimize(outputs[0][kBlock - 1]);

@@ -1,8 +1,9 @@
 #include "dsp/PreampMapping.h"
 
-#include <cmath>
 #include <cstdint>
 #include <iterator>
+
+#include "dsp/math/VelmoraMath.h"
 
 namespace velmora::dsp {
 namespace {
@@ -55,12 +56,12 @@ bool SwitchPosition(double value, bool& on)
 void WriteBoost(PreampState& s, double boostDb)
 {
   const double driveDb = ((boostDb - 20.0) / 44.0) * 45.0 - 30.0;
-  s.mDrive.store(std::exp(kDbToFactor * driveDb), relaxed);
+  s.mDrive.store(math::Exp(kDbToFactor * driveDb), relaxed);
 }
 
 void WriteOutput(PreampState& s, double outputDb)
 {
-  s.mOutputGain.store(std::exp(kDbToFactor * outputDb), relaxed);
+  s.mOutputGain.store(math::Exp(kDbToFactor * outputDb), relaxed);
 }
 
 void WriteMode(PreampState& s, double mode)

@@ -1,24 +1,17 @@
 #pragma once
 // The saturator curve over an array of arguments, one function at a time:
-// every exp first, then every second exp, then every tanh. Each value goes
-// through exactly the operations of Saturate() (PreampStages.h), so the
-// results are the same bits; but the calls of one pass do not wait on each
-// other, so they overlap. The arrays stay plain doubles in and out, so that
-// a vector exp or tanh can take the place of a pass as it stands.
-
-#include <cmath>
+// every exp first, then every second exp, then every tanh, each pass in the
+// widest lanes of the path chosen at load (SimdDispatch.h). The exp and tanh
+// are the correctly rounded ones of dsp/math, whose lane forms return the
+// scalar form's bits in every lane, so each value ends up exactly as
+// Saturate() (PreampStages.h) computes it, on either path.
 
 namespace velmora::dsp {
 
 // v[0..n-1] = tanh(exp(exp(v) - 1) - 1), in place.
-inline void SaturateAll(double* v, int n)
-{
-  for (int i = 0; i < n; ++i)
-    v[i] = std::exp(v[i]);
-  for (int i = 0; i < n; ++i)
-    v[i] = std::exp(v[i] - 1.0);
-  for (int i = 0; i < n; ++i)
-    v[i] = std::tanh(v[i] - 1.0);
-}
+void SaturateAll(double* v, int n);
+
+// The same passes four lanes at a time; only for the AVX2 path.
+void SaturateAllAvx2(double* v, int n);
 
 } // namespace velmora::dsp

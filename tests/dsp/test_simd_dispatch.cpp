@@ -1,5 +1,5 @@
 // The choice of instruction set path: what each VELMORA_SIMD value selects on
-// a CPU with and without AVX2, the message a value that cannot be followed
+// a CPU with and without AVX2 and FMA, the message a value that cannot be followed
 // gets, and that the library made its choice from the environment at load.
 
 #include <cstdlib>
@@ -13,6 +13,7 @@
 namespace {
 
 using velmora::dsp::ChooseSimdPath;
+using velmora::dsp::CpuRunsAvx2Path;
 using velmora::dsp::SimdPath;
 
 TEST(SimdDispatch, ChoosesThePathASettingNames)
@@ -20,7 +21,7 @@ TEST(SimdDispatch, ChoosesThePathASettingNames)
   struct Case
   {
     const char* setting;
-    bool cpuHasAvx2;
+    bool cpuRunsAvx2;
     SimdPath path;
     const char* messageHas; // null: no message
   };
@@ -33,16 +34,16 @@ TEST(SimdDispatch, ChoosesThePathASettingNames)
     {"sse2", true, SimdPath::kSse2, nullptr},
     {"sse2", false, SimdPath::kSse2, nullptr},
     {"avx2", true, SimdPath::kAvx2, nullptr},
-    {"avx2", false, SimdPath::kSse2, "VELMORA_SIMD=avx2 but this CPU has no AVX2; using sse2"},
+    {"avx2", false, SimdPath::kSse2, "VELMORA_SIMD=avx2 but this CPU lacks AVX2 or FMA; using sse2"},
     {"avx512", true, SimdPath::kAvx2, "VELMORA_SIMD=avx512 names no path (sse2, avx2 or auto); using avx2"},
     {"AVX2", false, SimdPath::kSse2, "VELMORA_SIMD=AVX2 names no path"},
     {"sse2 ", true, SimdPath::kAvx2, "names no path"},
   };
   for (const Case& c : cases)
   {
-    SCOPED_TRACE(testing::Message() << (c.setting ? c.setting : "(unset)") << " avx2 " << c.cpuHasAvx2);
+    SCOPED_TRACE(testing::Message() << (c.setting ? c.setting : "(unset)") << " avx2 " << c.cpuRunsAvx2);
     std::string message = "left over";
-    EXPECT_EQ(ChooseSimdPath(c.setting, c.cpuHasAvx2, message), c.path);
+    EXPECT_EQ(ChooseSimdPath(c.setting, c.cpuRunsAvx2, message), c.path);
     if (c.messageHas)
       EXPECT_NE(message.find(c.messageHas), std::string::npos) << message;
     else
@@ -54,7 +55,7 @@ TEST(SimdDispatch, RunsThePathTheEnvironmentNamedAtLoad)
 {
   const char* setting = std::getenv("VELMORA_SIMD");
   std::string message;
-  const SimdPath expected = ChooseSimdPath(setting, __builtin_cpu_supports("avx2"), message);
+  const SimdPath expected = ChooseSimdPath(setting, CpuRunsAvx2Path(), message);
   EXPECT_EQ(velmora::dsp::ActiveSimdPath(), expected)
     << "VELMORA_SIMD=" << (setting ? setting : "(unset)") << " ran " << SimdPathName(velmora::dsp::ActiveSimdPath());
 }

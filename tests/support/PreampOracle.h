@@ -2,10 +2,10 @@
 // The signal path one sample at a time, written the plain way: each channel
 // steps its filter objects through their own process calls and reads the
 // settings where the chain uses them. Not part of the plug-in: the tests hold
-// the block kernel to it bit for bit, and the benchmark measures the kernel
-// against it.
+// the block kernel to it bit for bit. Curve is the saturator's exp and tanh:
+// the plug-in's own by default; the benchmark also measures the kernel
+// against a reading on the C library's.
 
-#include <cmath>
 #include <cstdint>
 
 #include "dsp/PreampBlock.h"
@@ -52,6 +52,7 @@ inline PreampChannel Channel(PreampState& p, int c)
   return c == 0 ? LeftChannel(p) : RightChannel(p);
 }
 
+template <class Curve = dsp::CorrectlyRoundedCurve>
 inline void ProcessPreampSampleScalar(PreampState& p, double* const inputs[2], double* const outputs[2], int i)
 {
   constexpr auto rlx = std::memory_order_relaxed;
@@ -77,20 +78,20 @@ inline void ProcessPreampSampleScalar(PreampState& p, double* const inputs[2], d
       const double t = ch.upsampler.process(u);
       const double P = p.mPad.load(rlx);
       const double B = p.mDrive.load(rlx);
-      s = ch.downsampler.process(CompensatedSaturation(t + t, P, B));
+      s = ch.downsampler.process(CompensatedSaturation<Curve>(t + t, P, B));
       for (int j = 1; j < p.mOversampleFactor.load(rlx); ++j)
       {
         const double tj = ch.upsampler.process(0.0);
         const double Pj = p.mPad.load(rlx);
         const double Bj = p.mDrive.load(rlx);
-        ch.downsampler.process(CompensatedSaturation(tj + tj, Pj, Bj));
+        ch.downsampler.process(CompensatedSaturation<Curve>(tj + tj, Pj, Bj));
       }
     }
     else
     {
       const double P = p.mPad.load(rlx);
       const double B = p.mDrive.load(rlx);
-      s = CompensatedSaturation(u, P, B);
+      s = CompensatedSaturation<Curve>(u, P, B);
     }
 
     const double w = ch.deShelf.process(s);
@@ -102,6 +103,7 @@ inline void ProcessPreampSampleScalar(PreampState& p, double* const inputs[2], d
 
 // A whole block through the per-sample reading, with the same block start
 // and end as the kernel.
+template <class Curve = dsp::CorrectlyRoundedCurve>
 inline int32_t ReferenceProcessPreampBlock(PreampState& p, double fs, double** inputs, double** outputs, int nFrames)
 {
   SetUpPreampFilters(p, fs);
@@ -110,7 +112,7 @@ inline int32_t ReferenceProcessPreampBlock(PreampState& p, double fs, double** i
     double* const in[2] = {inputs[0], inputs[1]};
     double* const out[2] = {outputs[0], outputs[1]};
     for (int i = 0; i < nFrames; ++i)
-      ProcessPreampSampleScalar(p, in, out, i);
+      ProcessPreampSampleScalar<Curve>(p, in, out, i);
   }
   return LatencyProduct(p.mEngaged.load(std::memory_order_relaxed), p.mLatencySamples.load(std::memory_order_relaxed));
 }
