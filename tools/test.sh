@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds the project and runs every test:
 #   0. the code style: every C and C++ file follows .clang-format;
-#   1. the plain build: all tests;
+#   1. the plain build: all tests; then all of them again with the C library
+#      held to its baseline (non-AVX2, non-FMA) code, and again with the
+#      signal path forced onto SSE2, since neither may change a bit;
 #   2. an AddressSanitizer + UndefinedBehaviorSanitizer build: all tests;
 #   3. a ThreadSanitizer build: the tests labelled "concurrency";
 #   4. the libFuzzer targets (clang), each for a bounded number of runs.
@@ -27,6 +29,10 @@ run_tree() { # DIR CTEST-ARGS... -- CMAKE-ARGS...
 }
 
 run_tree build -- -DCMAKE_BUILD_TYPE=RelWithDebInfo
+echo "== testing build with the C library on its baseline code"
+GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2,-FMA ctest --test-dir build --output-on-failure -j "$jobs"
+echo "== testing build with VELMORA_SIMD=sse2"
+VELMORA_SIMD=sse2 ctest --test-dir build --output-on-failure -j "$jobs"
 if [ "${VELMORA_QUICK:-0}" != 1 ]; then
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     run_tree build-asan -- -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZER=address -DVELMORA_BUILD_BENCH=OFF
