@@ -16,9 +16,10 @@
 //   pre-shelf share one loop (PreampFrontPass.h), de-shelf and DC blocker
 //   another. On the AVX2 path the high-pass and the low-pass of both
 //   channels share one 256-bit register, the low-pass a frame behind.
-// - The saturator's C library calls do not depend on each other: a round's
-//   arguments are computed first, then the curve runs over all of them one
-//   function at a time (SaturatorPasses.h), then the compensation.
+// - The saturator's exp and tanh values do not depend on each other: a
+//   round's arguments are computed first, then the curve runs over all of
+//   them one function at a time in vector lanes (SaturatorPasses.h), then
+//   the compensation.
 // - The FIR resampling filters do not feed back into their own history, so
 //   a chunk's worth of their outputs is computed after their inputs are
 //   known, several outputs at once with one accumulator each, on the
