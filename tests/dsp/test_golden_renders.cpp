@@ -80,7 +80,6 @@ struct GoldenCase
   double rate;
   std::vector<ParamValue> params;
   const char* hash; // HashOf the rendered output, in hex
-
 };
 
 const GoldenCase kGoldens[] = {
