@@ -294,8 +294,9 @@ inline ExpFast<V, U> ExpFastPath(V x)
 // --- tanh ---------------------------------------------------------------------
 //
 // Two ways, by a = |x|: a series for small a and a quotient above, with a
-// bound and a rounding-test margin for each range; all lanes compute the
-// quotient, and the series where any lane needs it.
+// bound and a rounding-test margin for each range. The lanes compute the
+// series alone when all of them need it, else the quotient, and the series
+// too where any lane needs it.
 //
 // Series, a < 2^-7: tanh(a) = a + a^3 S(a^2) with
 // S(z) = -1/3 + 2z/15 - 17z^2/315 + 62z^3/2835 up to 1382 z^4/155925 and
@@ -393,8 +394,11 @@ inline TanhApprox<V> TanhCoreWithMargin(V a)
   }
   else
   {
+    const int seriesLanes = LaneBits(series);
+    if (seriesLanes == (1 << (sizeof(V) / sizeof(double))) - 1)
+      return {TanhSeries(a), V{} + kTanhSeriesMargin};
     const Pair<V> t = TanhQuotient<V, U>(a);
-    if (LaneBits(series) == 0)
+    if (seriesLanes == 0)
       return {t, margin};
     const Pair<V> p = TanhSeries(a);
     return {{Select(series, p.hi, t.hi), Select(series, p.lo, t.lo)}, Select(series, V{} + kTanhSeriesMargin, margin)};
