@@ -116,7 +116,7 @@ template <class V, class U>
 template <class M>
 [[gnu::always_inline]] inline int LaneBits(M mask)
 {
-  if constexpr (std::is_same_v<M, bool>)
+  if constexpr (std::is_same_v<M, bool> || std::is_integral_v<M>)
     return mask ? 1 : 0;
   else if constexpr (sizeof(M) == 16)
     return _mm_movemask_pd(reinterpret_cast<__m128d>(mask));

@@ -67,10 +67,15 @@ inline double ExpUndecided(double x)
 template <class L>
 [[gnu::noinline, gnu::cold]] typename L::V ExpLanesFinish(typename L::V x, typename L::V result, int undecided)
 {
-  for (int lane = 0; lane < L::kCount; ++lane)
-    if ((undecided >> lane) & 1)
-      result[lane] = ExpUndecided(x[lane]);
-  return result;
+  if constexpr (L::kCount == 1)
+    return ExpUndecided(x);
+  else
+  {
+    for (int lane = 0; lane < L::kCount; ++lane)
+      if ((undecided >> lane) & 1)
+        result[lane] = ExpUndecided(x[lane]);
+    return result;
+  }
 }
 
 template <class L>
@@ -124,10 +129,15 @@ inline double TanhUndecided(double x)
 template <class L>
 [[gnu::noinline, gnu::cold]] typename L::V TanhLanesFinish(typename L::V x, typename L::V result, int undecided)
 {
-  for (int lane = 0; lane < L::kCount; ++lane)
-    if ((undecided >> lane) & 1)
-      result[lane] = TanhUndecided(x[lane]);
-  return result;
+  if constexpr (L::kCount == 1)
+    return TanhUndecided(x);
+  else
+  {
+    for (int lane = 0; lane < L::kCount; ++lane)
+      if ((undecided >> lane) & 1)
+        result[lane] = TanhUndecided(x[lane]);
+    return result;
+  }
 }
 
 template <class L>
@@ -138,6 +148,14 @@ inline typename L::V TanhLanes(typename L::V x)
     return TanhLanesFinish<L>(x, r.value, r.undecided);
   return r.value;
 }
+
+// One value at a time (the passes over arrays of the scalar form).
+struct Lanes1
+{
+  using V = double;
+  using U = uint64_t;
+  static constexpr int kCount = 1;
+};
 
 struct Lanes2
 {

@@ -79,33 +79,29 @@ __m128d Tanh(__m128d x)
   return detail::TanhLanes<detail::Lanes2>(static_cast<__v2df>(x));
 }
 
+using detail::ArrayPass;
+using detail::Function;
+using detail::Lanes2;
+
 void ExpArray(double* v, int n)
 {
-  for (int i = 0; i < n; ++i)
-    v[i] = Exp(v[i]);
+  ArrayPass<Function::kExp, detail::Lanes1, false>(v, n, 0.0);
 }
 
 void ExpArray(double* v, int n, double minus)
 {
-  for (int i = 0; i < n; ++i)
-    v[i] = Exp(v[i] - minus);
+  ArrayPass<Function::kExp, detail::Lanes1, true>(v, n, minus);
 }
 
 void TanhArray(double* v, int n)
 {
-  for (int i = 0; i < n; ++i)
-    v[i] = Tanh(v[i]);
+  ArrayPass<Function::kTanh, detail::Lanes1, false>(v, n, 0.0);
 }
 
 void TanhArray(double* v, int n, double minus)
 {
-  for (int i = 0; i < n; ++i)
-    v[i] = Tanh(v[i] - minus);
+  ArrayPass<Function::kTanh, detail::Lanes1, true>(v, n, minus);
 }
-
-using detail::ArrayPass;
-using detail::Function;
-using detail::Lanes2;
 
 void ExpArraySse2(double* v, int n)
 {
