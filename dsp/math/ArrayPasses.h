@@ -4,20 +4,19 @@
 // Exp's pass is a loop over the vectors: with the lane form inlined, its
 // constants stay in registers and the processor overlaps the vectors' work.
 // Tanh's work on one vector is a chain of dependent operations too long for
-// that (the exp core, E, the quotient with its division), so its pass runs in
-// stages over chunks of kChunk values: each stage does
-// one part of the chain for every vector of the chunk and keeps what the next
-// stage needs in small arrays on the stack. Within a stage the vectors are
-// independent and their chains are short, so the processor overlaps many of
-// them. Every stage performs the lane form's own operations on the same
-// values (a double stored and loaded back is the same double), so each
-// result keeps the bits of the scalar form.
-//
-//   Tanh: 1. the reduction of 2|x|
-//         2. E = exp(2|x|) - 1 (TanhNumerator)
-//         3. E / (E + 2), the series where it is needed, the rounding test
-//
-// The last n mod kCount values take the scalar form.
+// that (the exp core, E, then the quotient with its division), so its pass
+// runs in stages over chunks of kChunk values. Each stage does one part of
+// the chain for every vector of the chunk and keeps what the next stage needs
+// in a small array on the stack; within a stage the vectors are independent
+// and their chains short, so the processor overlaps many of them:
+//   1. the reduction of 2|x| (ExpReduce),
+//   2. E = exp(2|x|) - 1 (TanhNumerator),
+//   3. E / (E + 2) (TanhQuotient), the series where it is needed, the
+//      rounding test and the sign.
+// Every stage performs the lane form's own operations on the same values (a
+// double stored and loaded back is the same double), so each result keeps the
+// bits of the lane form, which are the scalar form's. The last n mod kCount
+// values take the scalar form.
 #pragma once
 
 #include <algorithm>

@@ -9,7 +9,9 @@
 //
 // The header's functions have internal linkage: the AVX2 translation unit
 // instantiates them with its own instruction set, and no copy of theirs may
-// stand in for the baseline one at link time.
+// stand in for the baseline one at link time. They are always inlined: left
+// to itself GCC keeps some of them out of line, and then returns their pairs
+// of vectors through memory.
 #pragma once
 
 #include <immintrin.h>
@@ -187,8 +189,8 @@ struct ExpParts
 };
 
 // The reduction and the polynomial: rh + w is exp(r) - 1 (see above), and k
-// the integer 512 e + j (as the low bits of U). The passes over arrays store
-// this between their stages; ExpSplit goes on from it.
+// the integer 512 e + j (as the low bits of U). Tanh's passes over arrays
+// store this between their stages; ExpSplit goes on from it.
 template <class V, class U>
 struct ExpReduction
 {
@@ -429,14 +431,21 @@ struct TanhApprox
   V margin;
 };
 
+// The rounding-test margin of the quotient at a.
+template <class V>
+[[gnu::always_inline]] inline V TanhQuotientMargin(V a)
+{
+  return Select(a < kTanhCoreStart, V{} + kTanhNearMargin,
+                Select(a < kTanhFarStart, V{} + kTanhCoreMargin, V{} + kTanhFarMargin));
+}
+
 // From the quotient for a (a lane form's quotient is computed for every
 // lane; the series replaces it in the lanes below 2^-7).
 template <class V>
 [[gnu::always_inline]] inline TanhApprox<V> TanhChoose(V a, Pair<V> t)
 {
   const auto series = a < kTanhSeriesEnd;
-  const V margin = Select(a < kTanhCoreStart, V{} + kTanhNearMargin,
-                          Select(a < kTanhFarStart, V{} + kTanhCoreMargin, V{} + kTanhFarMargin));
+  const V margin = TanhQuotientMargin(a);
   if (LaneBits(series) == 0)
     return {t, margin};
   const Pair<V> p = TanhSeries(a);
@@ -450,9 +459,7 @@ template <class V, class U>
   {
     if (a < kTanhSeriesEnd)
       return {TanhSeries(a), kTanhSeriesMargin};
-    const V margin = Select(a < kTanhCoreStart, V{} + kTanhNearMargin,
-                            Select(a < kTanhFarStart, V{} + kTanhCoreMargin, V{} + kTanhFarMargin));
-    return {TanhQuotient<V, U>(a), margin};
+    return {TanhQuotient<V, U>(a), TanhQuotientMargin(a)};
   }
   else
     return TanhChoose(a, TanhQuotient<V, U>(a));
