@@ -8,8 +8,10 @@
 #include <benchmark/benchmark.h>
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
+#include <type_traits>
 #include <vector>
 
 #include "dsp/math/VelmoraMath.h"
@@ -170,6 +172,123 @@ void Avx2(benchmark::State& state, Stage s)
                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// --- Passes over arrays -------------------------------------------------------
+//
+// The saturator as the signal path runs it: blocks of kBlock values, pass 1
+// v = exp(v), pass 2 v = exp(v - 1), pass 3 v = tanh(v - 1), each pass over
+// the whole block before the next. A stage benchmark runs its pass alone on
+// the values that pass really receives (the previous passes' results).
+
+constexpr int kBlock = 256;
+
+struct LibCArrays
+{
+  static void Exp(double* v, int n)
+  {
+    for (int i = 0; i < n; ++i)
+      v[i] = std::exp(v[i]);
+  }
+  static void Exp(double* v, int n, double minus)
+  {
+    for (int i = 0; i < n; ++i)
+      v[i] = std::exp(v[i] - minus);
+  }
+  static void Tanh(double* v, int n, double minus)
+  {
+    for (int i = 0; i < n; ++i)
+      v[i] = std::tanh(v[i] - minus);
+  }
+};
+
+struct ScalarArrays
+{
+  static void Exp(double* v, int n) { velmora::math::ExpArray(v, n); }
+  static void Exp(double* v, int n, double minus) { velmora::math::ExpArray(v, n, minus); }
+  static void Tanh(double* v, int n, double minus) { velmora::math::TanhArray(v, n, minus); }
+};
+
+struct Sse2Arrays
+{
+  static void Exp(double* v, int n) { velmora::math::ExpArraySse2(v, n); }
+  static void Exp(double* v, int n, double minus) { velmora::math::ExpArraySse2(v, n, minus); }
+  static void Tanh(double* v, int n, double minus) { velmora::math::TanhArraySse2(v, n, minus); }
+};
+
+struct Avx2Arrays
+{
+  static void Exp(double* v, int n) { velmora::math::ExpArrayAvx2(v, n); }
+  static void Exp(double* v, int n, double minus) { velmora::math::ExpArrayAvx2(v, n, minus); }
+  static void Tanh(double* v, int n, double minus) { velmora::math::TanhArrayAvx2(v, n, minus); }
+};
+
+// What each pass receives: v, exp(v), exp(exp(v) - 1).
+struct PassInputs
+{
+  std::vector<double> pass[3];
+
+  PassInputs()
+  {
+    pass[0] = Input(kInnerExp);
+    pass[1] = pass[0];
+    velmora::math::ExpArray(pass[1].data(), static_cast<int>(pass[1].size()));
+    pass[2] = pass[1];
+    velmora::math::ExpArray(pass[2].data(), static_cast<int>(pass[2].size()), 1.0);
+  }
+};
+
+const std::vector<double>& PassInput(Stage s)
+{
+  static const PassInputs inputs;
+  return inputs.pass[s == kChain ? kInnerExp : s];
+}
+
+template <class F>
+void Passes(benchmark::State& state, Stage s)
+{
+  if (std::is_same_v<F, Avx2Arrays> && !HasAvx2())
+  {
+    state.SkipWithError("this CPU lacks AVX2 or FMA");
+    return;
+  }
+  const std::vector<double>& in = PassInput(s);
+  std::vector<double> out(in.size());
+  for (auto _ : state)
+  {
+    std::copy(in.begin(), in.end(), out.begin());
+    for (size_t b = 0; b < out.size(); b += kBlock)
+    {
+      double* v = out.data() + b;
+      if (s == kInnerExp || s == kChain)
+        F::Exp(v, kBlock);
+      if (s == kOuterExp || s == kChain)
+        F::Exp(v, kBlock, 1.0);
+      if (s == kTanh || s == kChain)
+        F::Tanh(v, kBlock, 1.0);
+    }
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["per_value"] = benchmark::Counter(static_cast<double>(state.iterations() * in.size()),
+                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void LibCPasses(benchmark::State& state, Stage s)
+{
+  Passes<LibCArrays>(state, s);
+}
+void ScalarPasses(benchmark::State& state, Stage s)
+{
+  Passes<ScalarArrays>(state, s);
+}
+void Sse2Passes(benchmark::State& state, Stage s)
+{
+  Passes<Sse2Arrays>(state, s);
+}
+void Avx2Passes(benchmark::State& state, Stage s)
+{
+  Passes<Avx2Arrays>(state, s);
+}
+
 void LibCForm(benchmark::State& state, Stage s)
 {
   OneAtATime<LibC>(state, s);
@@ -185,10 +304,21 @@ void ScalarForm(benchmark::State& state, Stage s)
   BENCHMARK_CAPTURE(Sse2, stage##_sse2, stage);                                                                        \
   BENCHMARK_CAPTURE(Avx2, stage##_avx2, stage)
 
+#define VELMORA_MATH_PASS_BENCH(stage)                                                                                 \
+  BENCHMARK_CAPTURE(LibCPasses, stage##_passes_libc, stage);                                                           \
+  BENCHMARK_CAPTURE(ScalarPasses, stage##_passes_scalar, stage);                                                       \
+  BENCHMARK_CAPTURE(Sse2Passes, stage##_passes_sse2, stage);                                                           \
+  BENCHMARK_CAPTURE(Avx2Passes, stage##_passes_avx2, stage)
+
 VELMORA_MATH_BENCH(kInnerExp);
 VELMORA_MATH_BENCH(kOuterExp);
 VELMORA_MATH_BENCH(kTanh);
 VELMORA_MATH_BENCH(kChain);
+
+VELMORA_MATH_PASS_BENCH(kInnerExp);
+VELMORA_MATH_PASS_BENCH(kOuterExp);
+VELMORA_MATH_PASS_BENCH(kTanh);
+VELMORA_MATH_PASS_BENCH(kChain);
 
 } // namespace
 

@@ -9,7 +9,9 @@
 //
 // The header's functions have internal linkage: the AVX2 translation unit
 // instantiates them with its own instruction set, and no copy of theirs may
-// stand in for the baseline one at link time.
+// stand in for the baseline one at link time. They are always inlined: left
+// to itself GCC keeps some of them out of line, and then returns their pairs
+// of vectors through memory.
 #pragma once
 
 #include <immintrin.h>
@@ -33,7 +35,7 @@ struct Pair
 
 // hi + lo == a + b exactly, for any a and b.
 template <class V>
-inline Pair<V> TwoSum(V a, V b)
+[[gnu::always_inline]] inline Pair<V> TwoSum(V a, V b)
 {
   const V s = a + b;
   const V bv = s - a;
@@ -43,7 +45,7 @@ inline Pair<V> TwoSum(V a, V b)
 
 // hi + lo == a + b exactly, when a == 0 or |a| >= |b|.
 template <class V>
-inline Pair<V> FastTwoSum(V a, V b)
+[[gnu::always_inline]] inline Pair<V> FastTwoSum(V a, V b)
 {
   const V s = a + b;
   return {s, b - (s - a)};
@@ -54,7 +56,7 @@ inline Pair<V> FastTwoSum(V a, V b)
 // the error term is one fused multiply-subtract, a * b - p computed exactly.
 // Both give the exact error, which is a double, hence the same pair.
 template <class V>
-inline Pair<V> TwoProd(V a, V b)
+[[gnu::always_inline]] inline Pair<V> TwoProd(V a, V b)
 {
   constexpr double kSplitter = 134217729.0; // 2^27 + 1
   const V p = a * b;
@@ -72,7 +74,7 @@ inline Pair<V> TwoProd(V a, V b)
 }
 
 template <class V, class U>
-inline V Gather(const double* table, U index)
+[[gnu::always_inline]] inline V Gather(const double* table, U index)
 {
   if constexpr (std::is_same_v<V, double>)
     return table[index];
@@ -88,7 +90,7 @@ inline V Gather(const double* table, U index)
 // table[index] and table[index + 1] in each lane: one 16-byte load a lane,
 // then a transpose.
 template <class V, class U>
-inline Pair<V> GatherPair(const double* table, U index)
+[[gnu::always_inline]] inline Pair<V> GatherPair(const double* table, U index)
 {
   if constexpr (std::is_same_v<V, double>)
     return {table[index], table[index + 1]};
@@ -114,9 +116,9 @@ inline Pair<V> GatherPair(const double* table, U index)
 
 // One bit a lane, set where the mask (a comparison's result) is true.
 template <class M>
-inline int LaneBits(M mask)
+[[gnu::always_inline]] inline int LaneBits(M mask)
 {
-  if constexpr (std::is_same_v<M, bool>)
+  if constexpr (std::is_same_v<M, bool> || std::is_integral_v<M>)
     return mask ? 1 : 0;
   else if constexpr (sizeof(M) == 16)
     return _mm_movemask_pd(reinterpret_cast<__m128d>(mask));
@@ -186,8 +188,18 @@ struct ExpParts
   U ePlus2048; // e + 2048 (non-negative over the fast ranges)
 };
 
+// The reduction and the polynomial: rh + w is exp(r) - 1 (see above), and k
+// the integer 512 e + j (as the low bits of U). Tanh's passes over arrays
+// store this between their stages; ExpSplit goes on from it.
 template <class V, class U>
-[[gnu::always_inline]] inline ExpParts<V, U> ExpSplit(V x)
+struct ExpReduction
+{
+  V rh, w;
+  U k;
+};
+
+template <class V, class U>
+[[gnu::always_inline]] inline ExpReduction<V, U> ExpReduce(V x)
 {
   const V shifted = x * k512ByLn2 + kRoundShift;
   const U k = std::bit_cast<U>(shifted) - std::bit_cast<uint64_t>(kRoundShift);
@@ -201,7 +213,16 @@ template <class V, class U>
   const V d = rh * (1.0 / 6) + sq * (1.0 / 24 + rh * (1.0 / 120));
   const V q = sq * 0.5 + (sq * d + rl * rh);
   const V w = rl + q;
+  return {rh, w, k};
+}
 
+// The table look-up and the products with A and B.
+template <class V, class U>
+[[gnu::always_inline]] inline ExpParts<V, U> ExpSplit(ExpReduction<V, U> red)
+{
+  const V rh = red.rh;
+  const V w = red.w;
+  const U k = red.k;
   constexpr double kSplitter = 134217729.0; // 2^27 + 1
   const V sp = rh * kSplitter;
   const V rhh = sp - (sp - rh);
@@ -215,6 +236,12 @@ template <class V, class U>
   return {head, head * rhh, tail, rest, (k + (uint64_t{1} << 20)) >> 9};
 }
 
+template <class V, class U>
+[[gnu::always_inline]] inline ExpParts<V, U> ExpSplit(V x)
+{
+  return ExpSplit<V, U>(ExpReduce<V, U>(x));
+}
+
 // exp(x) / 2^e as hi + lo (|lo| < 2^-20.8 hi, not normalised: the rounding
 // test does not need it), within 2^-71.4 relatively.
 template <class V, class U>
@@ -225,16 +252,22 @@ struct ExpReduced
 };
 
 template <class V, class U>
-[[gnu::always_inline]] inline ExpReduced<V, U> ExpCore(V x)
+[[gnu::always_inline]] inline ExpReduced<V, U> ExpCore(ExpReduction<V, U> red)
 {
-  const ExpParts<V, U> e = ExpSplit<V, U>(x);
+  const ExpParts<V, U> e = ExpSplit<V, U>(red);
   const Pair<V> s = FastTwoSum(e.head, e.product);
   return {{s.hi, (e.tail + s.lo) + e.rest}, e.ePlus2048};
 }
 
+template <class V, class U>
+[[gnu::always_inline]] inline ExpReduced<V, U> ExpCore(V x)
+{
+  return ExpCore<V, U>(ExpReduce<V, U>(x));
+}
+
 // 2^(e + offset) from e + 2048, as a double (the result must be normal).
 template <class V, class U>
-inline V PowerOfTwo(U ePlus2048, int offset)
+[[gnu::always_inline]] inline V PowerOfTwo(U ePlus2048, int offset)
 {
   return std::bit_cast<V>((ePlus2048 + static_cast<uint64_t>(1023 - 2048 + offset)) << 52);
 }
@@ -259,7 +292,7 @@ struct Candidate
 };
 
 template <class V, class M>
-inline Candidate<V> RoundBounds(Pair<V> y, M margin)
+[[gnu::always_inline]] inline Candidate<V> RoundBounds(Pair<V> y, M margin)
 {
   const V m = y.hi * margin; // y.hi > 0 in both callers
   return {y.hi + (y.lo + m), y.hi + (y.lo - m)};
@@ -285,18 +318,24 @@ struct ExpFast
 };
 
 template <class V, class U>
-inline ExpFast<V, U> ExpFastPath(V x)
+[[gnu::always_inline]] inline ExpFast<V, U> ExpFastPath(ExpReduction<V, U> red)
 {
-  const ExpReduced<V, U> r = ExpCore<V, U>(x);
+  const ExpReduced<V, U> r = ExpCore<V, U>(red);
   return {RoundBounds(r.y, kExpMargin), PowerOfTwo<V>(r.ePlus2048, -1)};
+}
+
+template <class V, class U>
+[[gnu::always_inline]] inline ExpFast<V, U> ExpFastPath(V x)
+{
+  return ExpFastPath<V, U>(ExpReduce<V, U>(x));
 }
 
 // --- tanh ---------------------------------------------------------------------
 //
 // Two ways, by a = |x|: a series for small a and a quotient above, with a
-// bound and a rounding-test margin for each range. The lanes compute the
-// series alone when all of them need it, else the quotient, and the series
-// too where any lane needs it.
+// bound and a rounding-test margin for each range. A lane form computes the
+// series alone where all its lanes are below 2^-7 (TanhAllSeries), else the
+// quotient in every lane and the series too where any lane needs it.
 //
 // Series, a < 2^-7: tanh(a) = a + a^3 S(a^2) with
 // S(z) = -1/3 + 2z/15 - 17z^2/315 + 62z^3/2835 up to 1382 z^4/155925 and
@@ -342,27 +381,34 @@ constexpr double kTanhFarMargin = 0x1p-68;
 
 // a where mask, else b (a bool for doubles, a lane mask for vectors).
 template <class V, class M>
-inline V Select(M mask, V a, V b)
+[[gnu::always_inline]] inline V Select(M mask, V a, V b)
 {
   return mask ? a : b;
 }
 
 template <class V>
-inline Pair<V> TanhSeries(V a)
+[[gnu::always_inline]] inline Pair<V> TanhSeries(V a)
 {
   const V z = a * a;
   const V s = -1.0 / 3 + z * (2.0 / 15 + z * (-17.0 / 315 + z * (62.0 / 2835)));
   return FastTwoSum(a, z * a * s);
 }
 
+// E = exp(2a) - 1 as e.hi + e.lo, from the reduction of 2a.
 template <class V, class U>
-inline Pair<V> TanhQuotient(V a)
+[[gnu::always_inline]] inline Pair<V> TanhNumerator(ExpReduction<V, U> red)
 {
-  const ExpParts<V, U> x = ExpSplit<V, U>(a + a);
+  const ExpParts<V, U> x = ExpSplit<V, U>(red);
   const V scale = PowerOfTwo<V>(x.ePlus2048, 0);
   const Pair<V> h = FastTwoSum(x.head * scale, V{} - 1.0);
   const Pair<V> s = FastTwoSum(h.hi, x.product * scale);
-  const Pair<V> e = FastTwoSum(s.hi, ((x.tail * scale + s.lo) + h.lo) + x.rest * scale);
+  return FastTwoSum(s.hi, ((x.tail * scale + s.lo) + h.lo) + x.rest * scale);
+}
+
+// E / (E + 2) as qh + ql.
+template <class V>
+[[gnu::always_inline]] inline Pair<V> TanhQuotient(Pair<V> e)
+{
   const Pair<V> d0 = TwoSum(e.hi, V{} + 2.0);
   const Pair<V> den = FastTwoSum(d0.hi, d0.lo + e.lo);
   const V inv = 1.0 / den.hi;
@@ -370,6 +416,12 @@ inline Pair<V> TanhQuotient(V a)
   const Pair<V> pi = TwoProd(qh, den.hi);
   const V rem = (((e.hi - pi.hi) - pi.lo) + e.lo) - qh * den.lo;
   return {qh, rem * inv};
+}
+
+template <class V, class U>
+[[gnu::always_inline]] inline Pair<V> TanhQuotient(V a)
+{
+  return TanhQuotient(TanhNumerator<V, U>(ExpReduce<V, U>(a + a)));
 }
 
 // tanh(a) as an unevaluated sum hi + lo, and the relative margin of its test.
@@ -380,39 +432,66 @@ struct TanhApprox
   V margin;
 };
 
-template <class V, class U>
-inline TanhApprox<V> TanhCoreWithMargin(V a)
+// The rounding-test margin of the quotient at a.
+template <class V>
+[[gnu::always_inline]] inline V TanhQuotientMargin(V a)
+{
+  return Select(a < kTanhCoreStart, V{} + kTanhNearMargin,
+                Select(a < kTanhFarStart, V{} + kTanhCoreMargin, V{} + kTanhFarMargin));
+}
+
+// From the quotient for a (a lane form's quotient is computed for every
+// lane; the series replaces it in the lanes below 2^-7).
+template <class V>
+[[gnu::always_inline]] inline TanhApprox<V> TanhChoose(V a, Pair<V> t)
 {
   const auto series = a < kTanhSeriesEnd;
-  const V margin = Select(a < kTanhCoreStart, V{} + kTanhNearMargin,
-                          Select(a < kTanhFarStart, V{} + kTanhCoreMargin, V{} + kTanhFarMargin));
+  const V margin = TanhQuotientMargin(a);
+  if (LaneBits(series) == 0)
+    return {t, margin};
+  const Pair<V> p = TanhSeries(a);
+  return {{Select(series, p.hi, t.hi), Select(series, p.lo, t.lo)}, Select(series, V{} + kTanhSeriesMargin, margin)};
+}
+
+// Whether the series serves every lane of a.
+template <class V>
+[[gnu::always_inline]] inline bool TanhAllSeries(V a)
+{
+  return LaneBits(a < kTanhSeriesEnd) == (1 << (sizeof(V) / sizeof(double))) - 1;
+}
+
+// The series and its margin, for an a whose lanes are all below 2^-7.
+template <class V>
+[[gnu::always_inline]] inline TanhApprox<V> TanhSeriesApprox(V a)
+{
+  return {TanhSeries(a), V{} + kTanhSeriesMargin};
+}
+
+template <class V, class U>
+[[gnu::always_inline]] inline TanhApprox<V> TanhCoreWithMargin(V a)
+{
   if constexpr (std::is_same_v<V, double>)
   {
-    if (series)
+    if (a < kTanhSeriesEnd)
       return {TanhSeries(a), kTanhSeriesMargin};
-    return {TanhQuotient<V, U>(a), margin};
+    return {TanhQuotient<V, U>(a), TanhQuotientMargin(a)};
   }
   else
   {
-    const int seriesLanes = LaneBits(series);
-    if (seriesLanes == (1 << (sizeof(V) / sizeof(double))) - 1)
-      return {TanhSeries(a), V{} + kTanhSeriesMargin};
-    const Pair<V> t = TanhQuotient<V, U>(a);
-    if (seriesLanes == 0)
-      return {t, margin};
-    const Pair<V> p = TanhSeries(a);
-    return {{Select(series, p.hi, t.hi), Select(series, p.lo, t.lo)}, Select(series, V{} + kTanhSeriesMargin, margin)};
+    if (TanhAllSeries(a))
+      return TanhSeriesApprox(a);
+    return TanhChoose(a, TanhQuotient<V, U>(a));
   }
 }
 
 template <class V, class U>
-inline Pair<V> TanhCore(V a)
+[[gnu::always_inline]] inline Pair<V> TanhCore(V a)
 {
   return TanhCoreWithMargin<V, U>(a).t;
 }
 
 template <class V, class U>
-inline Candidate<V> TanhFastPath(V a)
+[[gnu::always_inline]] inline Candidate<V> TanhFastPath(V a)
 {
   const TanhApprox<V> r = TanhCoreWithMargin<V, U>(a);
   return RoundBounds(r.t, r.margin);

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "dsp/math/AccurateStep.h"
+#include "dsp/math/ArrayPasses.h"
 #include "dsp/math/FastPath.h"
 #include "dsp/math/LaneForms.h"
 
@@ -76,6 +77,50 @@ __m128d Exp(__m128d x)
 __m128d Tanh(__m128d x)
 {
   return detail::TanhLanes<detail::Lanes2>(static_cast<__v2df>(x));
+}
+
+using detail::ArrayPass;
+using detail::Function;
+using detail::Lanes2;
+
+void ExpArray(double* v, int n)
+{
+  ArrayPass<Function::kExp, detail::Lanes1, false>(v, n, 0.0);
+}
+
+void ExpArray(double* v, int n, double minus)
+{
+  ArrayPass<Function::kExp, detail::Lanes1, true>(v, n, minus);
+}
+
+void TanhArray(double* v, int n)
+{
+  ArrayPass<Function::kTanh, detail::Lanes1, false>(v, n, 0.0);
+}
+
+void TanhArray(double* v, int n, double minus)
+{
+  ArrayPass<Function::kTanh, detail::Lanes1, true>(v, n, minus);
+}
+
+void ExpArraySse2(double* v, int n)
+{
+  ArrayPass<Function::kExp, Lanes2, false>(v, n, 0.0);
+}
+
+void ExpArraySse2(double* v, int n, double minus)
+{
+  ArrayPass<Function::kExp, Lanes2, true>(v, n, minus);
+}
+
+void TanhArraySse2(double* v, int n)
+{
+  ArrayPass<Function::kTanh, Lanes2, false>(v, n, 0.0);
+}
+
+void TanhArraySse2(double* v, int n, double minus)
+{
+  ArrayPass<Function::kTanh, Lanes2, true>(v, n, minus);
 }
 
 } // namespace velmora::math

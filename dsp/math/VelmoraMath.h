@@ -32,4 +32,30 @@ __m128d Tanh(__m128d x);
 __attribute__((target("avx2,fma"))) __m256d Exp(__m256d x);
 __attribute__((target("avx2,fma"))) __m256d Tanh(__m256d x);
 
+// Passes over arrays, in place, for 0 <= i < n (n >= 0):
+//   ExpArray(v, n):         v[i] = Exp(v[i])
+//   ExpArray(v, n, minus):  v[i] = Exp(v[i] - minus)
+// and the same for Tanh. v[i] - minus is one double subtraction (so under
+// denormals-are-zero a subnormal v[i] takes part as zero, as it would in the
+// caller's own code); every result has the bits of the scalar form on that
+// argument. The plain names run the scalar form, Sse2 two lanes at a time and
+// Avx2 four (any n: the last n mod 2 or n mod 4 values take the scalar form).
+// The loops keep their constants in registers and overlap independent values,
+// which makes them faster than calling the forms above one vector at a time.
+void ExpArray(double* v, int n);
+void ExpArray(double* v, int n, double minus);
+void TanhArray(double* v, int n);
+void TanhArray(double* v, int n, double minus);
+
+void ExpArraySse2(double* v, int n);
+void ExpArraySse2(double* v, int n, double minus);
+void TanhArraySse2(double* v, int n);
+void TanhArraySse2(double* v, int n, double minus);
+
+// Call only where the CPU has AVX2 and FMA (from any code: they take pointers).
+void ExpArrayAvx2(double* v, int n);
+void ExpArrayAvx2(double* v, int n, double minus);
+void TanhArrayAvx2(double* v, int n);
+void TanhArrayAvx2(double* v, int n, double minus);
+
 } // namespace velmora::math

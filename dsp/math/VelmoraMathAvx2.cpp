@@ -2,6 +2,7 @@
 // and FMA (see CMakeLists.txt); the instantiations it makes are its own
 // (internal linkage), so the rest of the library stays baseline x86-64.
 
+#include "dsp/math/ArrayPasses.h"
 #include "dsp/math/LaneForms.h"
 #include "dsp/math/VelmoraMath.h"
 
@@ -25,6 +26,29 @@ __attribute__((target("avx2,fma"))) __m256d Exp(__m256d x)
 __attribute__((target("avx2,fma"))) __m256d Tanh(__m256d x)
 {
   return detail::TanhLanes<Lanes4>(static_cast<__v4df>(x));
+}
+
+using detail::ArrayPass;
+using detail::Function;
+
+void ExpArrayAvx2(double* v, int n)
+{
+  ArrayPass<Function::kExp, Lanes4, false>(v, n, 0.0);
+}
+
+void ExpArrayAvx2(double* v, int n, double minus)
+{
+  ArrayPass<Function::kExp, Lanes4, true>(v, n, minus);
+}
+
+void TanhArrayAvx2(double* v, int n)
+{
+  ArrayPass<Function::kTanh, Lanes4, false>(v, n, 0.0);
+}
+
+void TanhArrayAvx2(double* v, int n, double minus)
+{
+  ArrayPass<Function::kTanh, Lanes4, true>(v, n, minus);
 }
 
 } // namespace velmora::math

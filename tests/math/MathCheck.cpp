@@ -2,7 +2,8 @@
 //
 // For each function: N stratified random arguments (N / strata from each
 // stratum), every one through the scalar, SSE2 and (where the CPU has it)
-// AVX2 forms and compared bit for bit with MPFR; then the 2^20 doubles each
+// AVX2 forms, one value or vector at a time and as passes over arrays, and
+// compared bit for bit with MPFR; then the 2^20 doubles each
 // side of every branch boundary and threshold. Reports the count checked,
 // the mismatches, the share of fast-path rounding-test failures per stratum,
 // the largest fast-path error seen (on a sample, against the proven bound),
@@ -12,6 +13,7 @@
 #include <immintrin.h>
 #include <mpfr.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cinttypes>
@@ -52,6 +54,30 @@ void Apply2(Function f, const double* in, double* out)
 double Scalar(Function f, double x)
 {
   return f == Function::kExp ? velmora::math::Exp(x) : velmora::math::Tanh(x);
+}
+
+// The passes over arrays, on a copy of x[0, n).
+void ApplyArrays(Function f, const double* x, int n, double (&scalar)[4], double (&sse2)[4], double (&avx2)[4],
+                 bool hasAvx2)
+{
+  namespace vm = velmora::math;
+  std::copy(x, x + n, scalar);
+  std::copy(x, x + n, sse2);
+  std::copy(x, x + n, avx2);
+  if (f == Function::kExp)
+  {
+    vm::ExpArray(scalar, n);
+    vm::ExpArraySse2(sse2, n);
+    if (hasAvx2)
+      vm::ExpArrayAvx2(avx2, n);
+  }
+  else
+  {
+    vm::TanhArray(scalar, n);
+    vm::TanhArraySse2(sse2, n);
+    if (hasAvx2)
+      vm::TanhArrayAvx2(avx2, n);
+  }
 }
 
 bool InFastRange(Function f, double x)
@@ -143,7 +169,17 @@ uint64_t CheckGroup(Function f, const double (&x)[4], vt::MpfrOracle& oracle, bo
   Apply2(f, x + 2, lanes2 + 2);
   if (avx2)
     Apply4(f, x, lanes4);
+  double arrays[3][4];
+  ApplyArrays(f, x, 4, arrays[0], arrays[1], arrays[2], avx2);
   uint64_t bad = 0;
+  const char* const arrayNames[3] = {"scalar array", "sse2 array", "avx2 array"};
+  for (int form = 0; form < (avx2 ? 3 : 2); ++form)
+    for (int i = 0; i < 4; ++i)
+      if (!vt::SameResult(arrays[form][i], want[i]))
+      {
+        ReportMismatch(arrayNames[form], f, x[i], arrays[form][i], want[i]);
+        ++bad;
+      }
   for (int i = 0; i < 4; ++i)
   {
     const double s = Scalar(f, x[i]);

@@ -46,6 +46,46 @@ bool HasAvx2()
   return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 }
 
+// One of the passes over arrays: its width and function, with or without the
+// subtracted constant.
+struct ArrayForm
+{
+  const char* name;
+  int lanes;
+  void (*plain[2])(double*, int);         // exp, tanh
+  void (*minus[2])(double*, int, double); // exp, tanh
+};
+
+const ArrayForm kArrayForms[] = {
+  {"scalar array",
+   1,
+   {velmora::math::ExpArray, velmora::math::TanhArray},
+   {velmora::math::ExpArray, velmora::math::TanhArray}},
+  {"sse2 array",
+   2,
+   {velmora::math::ExpArraySse2, velmora::math::TanhArraySse2},
+   {velmora::math::ExpArraySse2, velmora::math::TanhArraySse2}},
+  {"avx2 array",
+   4,
+   {velmora::math::ExpArrayAvx2, velmora::math::TanhArrayAvx2},
+   {velmora::math::ExpArrayAvx2, velmora::math::TanhArrayAvx2}},
+};
+
+bool Available(const ArrayForm& form)
+{
+  return form.lanes != 4 || HasAvx2();
+}
+
+// Runs the pass in place on v[0, n): minus == nullptr for the plain pass.
+void RunArrayForm(const ArrayForm& form, Function f, double* v, int n, const double* minus)
+{
+  const int i = f == Function::kExp ? 0 : 1;
+  if (minus == nullptr)
+    form.plain[i](v, n);
+  else
+    form.minus[i](v, n, *minus);
+}
+
 // Collects mismatches from many threads; reports the first few in full.
 class Mismatches
 {
@@ -246,7 +286,8 @@ TEST_P(MathAgainstMpfr, AccurateStepAloneOnRandomInputs)
 }
 
 // Flush-to-zero and denormals-are-zero set on the calling thread change no
-// result, subnormal arguments and results included.
+// result, subnormal arguments and results included (the passes over arrays
+// without a subtraction too).
 TEST_P(MathAgainstMpfr, FlushToZeroAndDenormalsAreZeroChangeNothing)
 {
   const Function f = GetParam();
@@ -285,9 +326,95 @@ TEST_P(MathAgainstMpfr, FlushToZeroAndDenormalsAreZeroChangeNothing)
         if (!vt::SameResult(g, plain[i]))
           m.Add("ftz/daz", f, xs[i], g, plain[i]);
     }
+    // The plain passes over arrays, on this thread's share as one array.
+    std::vector<double> v;
+    for (const ArrayForm& form : kArrayForms)
+    {
+      if (!Available(form))
+        continue;
+      v.assign(xs.begin() + static_cast<std::ptrdiff_t>(begin), xs.begin() + static_cast<std::ptrdiff_t>(end));
+      RunArrayForm(form, f, v.data(), static_cast<int>(v.size()), nullptr);
+      for (size_t i = begin; i < end; ++i)
+        if (!vt::SameResult(v[i - begin], plain[i]))
+          m.Add(form.name, f, xs[i], v[i - begin], plain[i]);
+    }
     _mm_setcsr(saved);
   });
   EXPECT_NO_MISMATCHES(m);
+}
+
+// The passes over arrays against the scalar form, value by value: the hard
+// cases, random arguments, scans and special values, cut into arrays of many
+// lengths (odd ones, a chunk and a value either side of one, several chunks)
+// and started at four offsets, so that every input is seen in every lane and
+// in the scalar tail.
+TEST_P(MathAgainstMpfr, ArrayPassesMatchTheScalarFormInEveryLaneAndLength)
+{
+  const Function f = GetParam();
+  std::vector<double> xs = HardCases(f);
+  const std::vector<double> random = StratifiedInputs(f, 5000);
+  xs.insert(xs.end(), random.begin(), random.end());
+  const std::vector<double> scans = BoundaryScans(f, 64);
+  xs.insert(xs.end(), scans.begin(), scans.end());
+  for (double d : {0.0, 0x1p-1074, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
+                   1.0, 0x1.8p-1060})
+    for (double x : {d, -d})
+      xs.push_back(x);
+  constexpr int kLengths[] = {1, 2, 3, 4, 5, 7, 8, 0, 63, 64, 65, 129, 300, 11};
+  const double one = 1.0;
+  const double half = -0.5;
+  for (const double* minus : {static_cast<const double*>(nullptr), &one, &half})
+  {
+    std::vector<double> want(xs.size());
+    for (size_t i = 0; i < xs.size(); ++i)
+      want[i] = Scalar(f, minus == nullptr ? xs[i] : xs[i] - *minus);
+    for (const ArrayForm& form : kArrayForms)
+    {
+      if (!Available(form))
+        continue;
+      Mismatches m;
+      vt::ParallelFor(xs.size(), [&](size_t begin, size_t end, unsigned) {
+        std::vector<double> v;
+        for (size_t offset = 0; offset < 4; ++offset)
+        {
+          size_t at = begin;
+          size_t piece = offset; // the first array is `offset` values long
+          for (size_t turn = 0; at < end; ++turn, piece = static_cast<size_t>(kLengths[turn % std::size(kLengths)]))
+          {
+            const size_t n = std::min(piece, end - at);
+            v.assign(xs.begin() + static_cast<std::ptrdiff_t>(at), xs.begin() + static_cast<std::ptrdiff_t>(at + n));
+            RunArrayForm(form, f, v.data(), static_cast<int>(n), minus);
+            for (size_t i = 0; i < n; ++i)
+              if (!vt::SameResult(v[i], want[at + i]))
+                m.Add(form.name, f, xs[at + i], v[i], want[at + i]);
+            at += n;
+          }
+        }
+      });
+      EXPECT_NO_MISMATCHES(m) << (minus == nullptr ? "without minus" : "minus ") << (minus ? *minus : 0.0);
+    }
+  }
+}
+
+// A pass changes nothing outside v[0, n).
+TEST(MathArrayPasses, WriteOnlyTheirArray)
+{
+  for (const ArrayForm& form : kArrayForms)
+  {
+    if (!Available(form))
+      continue;
+    for (Function f : {Function::kExp, Function::kTanh})
+      for (int n : {0, 1, 3, 6, 67})
+      {
+        std::vector<double> v(static_cast<size_t>(n) + 2, 0.25);
+        v.front() = v.back() = 7.0;
+        RunArrayForm(form, f, v.data() + 1, n, nullptr);
+        EXPECT_EQ(v.front(), 7.0) << form.name << " n=" << n;
+        EXPECT_EQ(v.back(), 7.0) << form.name << " n=" << n;
+        for (int i = 1; i <= n; ++i)
+          EXPECT_EQ(vt::Bits(v[static_cast<size_t>(i)]), vt::Bits(Scalar(f, 0.25))) << form.name << " n=" << n;
+      }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(ExpAndTanh, MathAgainstMpfr, ::testing::Values(Function::kExp, Function::kTanh),
