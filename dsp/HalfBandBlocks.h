@@ -96,6 +96,36 @@ inline void DecimatorSums(const double* w, int m0, const V* c, double* y)
   }
 }
 
+// OSEQ, one call m, the sums that skip the zero taps taken a run of terms
+// at a time, so that the runs of several calls can be in flight at once:
+// the terms k = K0, K0 + 2, .. below K1 (odd k) added to acc in the order
+// DecimatorSums<1, 2> adds them; K0 = 1 starts the sum (acc is ignored).
+template <int K0, int K1>
+inline V DecimatorOddTerms(const double* w, int m, const V* c, V acc)
+{
+  static_assert(K0 % 2 == 1 && K1 <= kEQCentre + 1);
+  const double* newer = w + 2 * (kEQHist + 2 * m);
+  const double* older = w + 2 * (1 + 2 * m);
+  int k = K0;
+  if constexpr (K0 == 1)
+  {
+    acc = _mm_mul_pd(c[1], _mm_add_pd(Ld(newer - 2), Ld(older + 2)));
+    k = 3;
+  }
+#pragma GCC unroll 16
+  for (; k < K1; k += 2)
+    acc = _mm_add_pd(acc, _mm_mul_pd(c[k], _mm_add_pd(Ld(newer - 2 * k), Ld(older + 2 * k))));
+  return acc;
+}
+
+// OSEQ, one call m: the output from the sum of the other terms, as
+// DecimatorSums ends it (centre term first, then doubled).
+inline V DecimatorOutputFromSum(const double* w, int m, const V* c, V acc)
+{
+  const V r = _mm_add_pd(_mm_mul_pd(c[kEQCentre], Ld(w + 2 * (kEQCentre + 1 + 2 * m))), acc);
+  return _mm_add_pd(r, r);
+}
+
 // OSAA: the sums (before the offset comes off) for the calls pos[0..G-1] of
 // a chunk. Call m stores its value at w[129 + m]; its window is the 129
 // values ending there. The result always has a non-zero offset taken off,
