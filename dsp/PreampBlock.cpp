@@ -361,7 +361,7 @@ void ProcessChunk(PreampState& p, Scratch& s, double* const in[2], double* const
       const V w = de.Step(Ld(s.s + 2 * i));
       const V wet =
         _mm_mul_pd(_mm_mul_pd(_mm_div_pd(w, Splat(s.gainOut[i])), Splat(s.outputGain[i])), Splat(s.phase[i]));
-      const V selected = s.engaged[i] != 0 ? wet : Pair(SanitizeInput(in[0][i]), SanitizeInput(in[1][i]));
+      const V selected = s.engaged[i] != 0 ? wet : SanitizedInputs(in, i);
       const V v = _mm_sub_pd(selected, Splat(-s.d[i]));
       const V o = DcBlockerStep(x1, y1, v);
       out[0][i] = Left(o);

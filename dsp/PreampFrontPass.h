@@ -7,6 +7,8 @@
 // pre-emphasis shelf on it. One form per instruction set path; both give
 // the bits of the per-sample reading.
 
+#include <limits>
+
 #include "dsp/HalfBandBlocks.h"
 #include "dsp/Lanes.h"
 #include "dsp/PreampBlock.h"
@@ -102,11 +104,20 @@ private:
   V ready_ = _mm_setzero_pd(); // call m - 3's output, for the shelf
 };
 
+// SanitizeInput (PreampBlock.h) on both channels' samples at frame i: a
+// value whose magnitude is at most the largest double (false for NaN) is
+// kept bit for bit, any other becomes +0.
+inline V SanitizedInputs(const double* const in[2], int i)
+{
+  const V x = _mm_loadh_pd(_mm_load_sd(in[0] + i), in[1] + i);
+  const V magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), x);
+  return _mm_and_pd(_mm_cmple_pd(magnitude, _mm_set1_pd(std::numeric_limits<double>::max())), x);
+}
+
 // The filters' input at frame i.
 inline V FrontInput(const PreampFrontChunk& f, int i)
 {
-  return _mm_mul_pd(Splat(f.gainIn[i]),
-                    _mm_sub_pd(Pair(SanitizeInput(f.in[0][i]), SanitizeInput(f.in[1][i])), Splat(f.d[i])));
+  return _mm_mul_pd(Splat(f.gainIn[i]), _mm_sub_pd(SanitizedInputs(f.in, i), Splat(f.d[i])));
 }
 
 // Whether the decimator and the shelf must run again with every term: the

@@ -108,7 +108,10 @@ public:
   static constexpr int kDepth = 5;  // frames after the last call until its shelf step
   static constexpr int kOlder = 32; // second values before call 0 that the sums read
 
-  VELMORA_AVX2 explicit PairedFrontTail(const PreampFrontChunk& f) : f_(f), pre_(f.preShelf)
+  // Scratch memory for the second values: kSecondValues doubles.
+  static constexpr int kSecondValues = 2 * (kOlder + kPreampChunkFrames + 1);
+
+  VELMORA_AVX2 PairedFrontTail(const PreampFrontChunk& f, double* second) : f_(f), second_(second), pre_(f.preShelf)
   {
     // The history's second values: that of call j (j < 0) is at 66 + 2j.
     for (int j = -kOlder; j < 0; ++j)
@@ -116,7 +119,7 @@ public:
   }
 
   // The second value of call j, written as it is made.
-  VELMORA_AVX2 double* Second(int j) { return second_ + 2 * (kOlder + j); }
+  VELMORA_AVX2 double* Second(int j) const { return second_ + 2 * (kOlder + j); }
 
   // Frame m, from 0 to frames + kDepth - 1, once the second value of call
   // m is in place (Second(m)).
@@ -196,10 +199,10 @@ private:
   }
 
   const PreampFrontChunk& f_;
+  double* const second_;
   SvfLanes pre_;
   W newer_ = _mm256_setzero_pd(); // the pair started last, after its first or second run
   W older_ = _mm256_setzero_pd(); // the pair before it, after its third run
-  alignas(32) double second_[2 * (kOlder + kPreampChunkFrames + 1)];
 };
 
 } // namespace
@@ -210,7 +213,8 @@ VELMORA_AVX2 bool PreampFrontPassAvx2(const PreampFrontChunk& f)
   if (n == 0 || !f.tapsSparse)
     return PreampFrontPass(f);
   TwoFilters both(f.hpf, f.lpf);
-  PairedFrontTail tail(f);
+  alignas(32) double second[PairedFrontTail::kSecondValues];
+  PairedFrontTail tail(f, second);
   const V zero = _mm_setzero_pd();
   V nonFinite = zero; // x - x is zero for a finite x, NaN otherwise
   double* const dst = f.dec + 2 * OSEQ::kHistory;
