@@ -129,7 +129,7 @@ struct Scratch
 // drive for each evaluation with the factor read again before each further
 // sub-sample, then the settings of the sample's end.
 
-void AddEval(PreampState& p, Scratch& s, int frame, EvalKind kind)
+[[gnu::always_inline]] inline void AddEval(PreampState& p, Scratch& s, int frame, EvalKind kind)
 {
   s.pad[s.evals] = p.mPad.load(rlx);
   s.drive[s.evals] = p.mDrive.load(rlx);
@@ -141,7 +141,7 @@ void AddEval(PreampState& p, Scratch& s, int frame, EvalKind kind)
 
 // Reads further sub-samples of sample `frame` until the factor says stop
 // (true) or the round is full (false).
-bool ReadFurtherSubSamples(PreampState& p, Scratch& s, int frame)
+[[gnu::always_inline]] inline bool ReadFurtherSubSamples(PreampState& p, Scratch& s, int frame)
 {
   for (;;)
   {
@@ -154,7 +154,7 @@ bool ReadFurtherSubSamples(PreampState& p, Scratch& s, int frame)
   }
 }
 
-void ReadSampleEnd(PreampState& p, Scratch& s, int i)
+[[gnu::always_inline]] inline void ReadSampleEnd(PreampState& p, Scratch& s, int i)
 {
   s.gainOut[i] = p.mModeGain.load(rlx);
   s.outputGain[i] = p.mOutputGain.load(rlx);
