@@ -120,11 +120,20 @@ inline V FrontInput(const PreampFrontChunk& f, int i)
   return _mm_mul_pd(Splat(f.gainIn[i]), _mm_sub_pd(SanitizedInputs(f.in, i), Splat(f.d[i])));
 }
 
-// Whether the decimator and the shelf must run again with every term: the
-// sums skipped the zero taps and the window was not finite after all.
-inline bool FrontRedoNeeded(const PreampFrontChunk& f, V nonFinite)
+// The filters' inputs of all the chunk's frames, ahead of the filters' loop
+// so that it carries none of that work: kPreampChunkFrames frames' worth.
+inline void FrontInputs(const PreampFrontChunk& f, double* x)
 {
-  return f.tapsSparse && !(f.historyFinite && _mm_movemask_pd(_mm_cmpeq_pd(nonFinite, _mm_setzero_pd())) == 3);
+  for (int i = 0; i < f.frames; ++i)
+    St(x + 2 * i, FrontInput(f, i));
+}
+
+// Whether the decimator and the shelf must run again with every term: the
+// sums skipped the zero taps and the window was not finite after all (the
+// history, or the chunk's new values in the work buffer).
+inline bool FrontRedoNeeded(const PreampFrontChunk& f)
+{
+  return f.tapsSparse && !(f.historyFinite && AllFinite(f.dec + 2 * OSEQ::kHistory, 2 * f.frames));
 }
 
 // Runs the pass and writes the filter states back, but for the shelf's when
@@ -134,23 +143,23 @@ inline bool PreampFrontPass(const PreampFrontChunk& f)
   SvfLanes hp(f.hpf), lp(f.lpf);
   FrontTail tail(f);
   const V zero = _mm_setzero_pd();
-  V nonFinite = zero; // x - x is zero for a finite x, NaN otherwise
   double* const dst = f.dec + 2 * OSEQ::kHistory;
+  double x[2 * kPreampChunkFrames];
+  FrontInputs(f, x);
   for (int i = 0; i < f.frames; ++i)
   {
-    const V h0 = hp.Step(FrontInput(f, i));
+    const V h0 = hp.Step(Ld(x + 2 * i));
     const V h1 = hp.Step(zero);
     const V l0 = lp.Step(h0);
     const V l1 = lp.Step(h1);
     St(dst + 4 * i, l0);
     St(dst + 4 * i + 2, l1);
-    nonFinite = _mm_or_pd(nonFinite, _mm_or_pd(_mm_sub_pd(l0, l0), _mm_sub_pd(l1, l1)));
     tail.Advance(i);
   }
   tail.Drain();
   hp.Store(f.hpf);
   lp.Store(f.lpf);
-  if (FrontRedoNeeded(f, nonFinite))
+  if (FrontRedoNeeded(f))
     return true;
   tail.StoreShelf();
   return false;

@@ -225,14 +225,15 @@ VELMORA_AVX2 bool PreampFrontPassAvx2(const PreampFrontChunk& f)
   W taps[OSEQ::kTaps];
   PairedFrontTail tail(f, second, taps);
   const V zero = _mm_setzero_pd();
-  V nonFinite = zero; // x - x is zero for a finite x, NaN otherwise
   double* const dst = f.dec + 2 * OSEQ::kHistory;
+  double x[2 * kPreampChunkFrames];
+  FrontInputs(f, x);
 
   // Frame 0: the high-pass only.
   V h0, h1;
   {
     const TwoFilters before = both;
-    h0 = Low(both.Step(Halves(FrontInput(f, 0), zero)));
+    h0 = Low(both.Step(Halves(Ld(x), zero)));
     h1 = Low(both.Step(Halves(zero, zero)));
     both.KeepHalf<1>(before);
   }
@@ -241,9 +242,8 @@ VELMORA_AVX2 bool PreampFrontPassAvx2(const PreampFrontChunk& f)
   // frames at a time while both are steady, then the rest but the last.
   const auto frame = [&](int i, bool last) __attribute__((target("avx2"), always_inline))
   {
-    const V x = last ? zero : FrontInput(f, i);
     const TwoFilters before = both;
-    const W a = both.Step(Halves(x, h0));
+    const W a = both.Step(Halves(last ? zero : Ld(x + 2 * i), h0));
     const W b = both.Step(Halves(zero, h1));
     if (last)
       both.KeepHalf<0>(before);
@@ -255,7 +255,6 @@ VELMORA_AVX2 bool PreampFrontPassAvx2(const PreampFrontChunk& f)
     St(dst + 4 * m, l0);
     St(dst + 4 * m + 2, l1);
     St(tail.Second(m), l1);
-    nonFinite = _mm_or_pd(nonFinite, _mm_or_pd(_mm_sub_pd(l0, l0), _mm_sub_pd(l1, l1)));
   };
   int i = 1;
   for (; i < n && i <= 6; ++i)
@@ -280,7 +279,7 @@ VELMORA_AVX2 bool PreampFrontPassAvx2(const PreampFrontChunk& f)
   tail.Advance(n - 1);
   tail.Drain();
   both.Store(f.hpf, f.lpf);
-  if (FrontRedoNeeded(f, nonFinite))
+  if (FrontRedoNeeded(f))
     return true;
   tail.StoreShelf();
   return false;
