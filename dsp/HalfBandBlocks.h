@@ -14,14 +14,14 @@ namespace velmora::dsp {
 template <class Filter>
 bool LoadCoefficients(Filter* const f[2], V* c)
 {
-  bool evenZero = true;
+  V evenNonZero = _mm_setzero_pd(); // all bits clear while every even tap compares equal to zero
   for (int k = 0; k < Filter::kTaps; ++k)
   {
     c[k] = Pair(f[0]->mCoeffs[k], f[1]->mCoeffs[k]);
     if (k % 2 == 0 && k != Filter::kTaps - 1)
-      evenZero = evenZero && f[0]->mCoeffs[k] == 0.0 && f[1]->mCoeffs[k] == 0.0;
+      evenNonZero = _mm_or_pd(evenNonZero, _mm_cmpneq_pd(c[k], _mm_setzero_pd()));
   }
-  return evenZero;
+  return _mm_movemask_pd(evenNonZero) == 0;
 }
 
 // History (newest first) -> work buffer (oldest first).

@@ -53,11 +53,14 @@ public:
   // Frame m, from 0 to frames + kDepth - 1; from `frames` on only the
   // pipeline drains. Call m's input pair must be in the work buffer by
   // frame m (the sums that skip the zero taps read it only from m + 1).
+  // Steady: the sums skip the zero taps and kDepth <= m < frames, so that no
+  // step needs checking.
+  template <bool Steady = false>
   [[gnu::always_inline]] void Advance(int m)
   {
     using namespace halfband_detail;
     const int n = f_.frames;
-    if (!f_.tapsSparse)
+    if (!Steady && !f_.tapsSparse)
     {
       if (m < n)
       {
@@ -66,9 +69,9 @@ public:
       }
       return;
     }
-    if (m >= 4 && m - 4 < n)
+    if (Steady || (m >= 4 && m - 4 < n))
       St(f_.y + 2 * (m - 4), pre_.Step(ready_));
-    if (m >= 3 && m - 3 < n)
+    if (Steady || (m >= 3 && m - 3 < n))
     {
       const int call = m - 3;
       ready_ = DecimatorOutputFromSum(f_.dec, call, f_.c, DecimatorOddTerms<25, 33>(f_.dec, call, f_.c, run2_));
@@ -78,11 +81,11 @@ public:
         ready_ = Ld(f_.y + 2 * call);
       }
     }
-    if (m >= 2 && m - 2 < n)
+    if (Steady || (m >= 2 && m - 2 < n))
       run2_ = DecimatorOddTerms<17, 25>(f_.dec, m - 2, f_.c, run1_);
-    if (m >= 1 && m - 1 < n)
+    if (Steady || (m >= 1 && m - 1 < n))
       run1_ = DecimatorOddTerms<9, 17>(f_.dec, m - 1, f_.c, run0_);
-    if (m < n)
+    if (Steady || m < n)
       run0_ = DecimatorOddTerms<1, 9>(f_.dec, m, f_.c, run0_);
   }
 
@@ -146,7 +149,7 @@ inline bool PreampFrontPass(const PreampFrontChunk& f)
   double* const dst = f.dec + 2 * OSEQ::kHistory;
   double x[2 * kPreampChunkFrames];
   FrontInputs(f, x);
-  for (int i = 0; i < f.frames; ++i)
+  const auto frame = [&](int i) __attribute__((always_inline))
   {
     const V h0 = hp.Step(Ld(x + 2 * i));
     const V h1 = hp.Step(zero);
@@ -154,7 +157,19 @@ inline bool PreampFrontPass(const PreampFrontChunk& f)
     const V l1 = lp.Step(h1);
     St(dst + 4 * i, l0);
     St(dst + 4 * i + 2, l1);
+  };
+  // The frames before the tail is steady, the steady ones, the rest.
+  const int steadyFrom = f.tapsSparse ? FrontTail::kDepth : f.frames;
+  int i = 0;
+  for (; i < f.frames && i < steadyFrom; ++i)
+  {
+    frame(i);
     tail.Advance(i);
+  }
+  for (; i < f.frames; ++i)
+  {
+    frame(i);
+    tail.Advance<true>(i);
   }
   tail.Drain();
   hp.Store(f.hpf);
