@@ -233,26 +233,6 @@ void ReadChunkSettings(PreampState& p, Scratch& s, int n)
   reader.End(p);
 }
 
-// The settings of each sample the last pass uses, kept while the next
-// chunk's are read into the scratch memory.
-struct LastPassSettings
-{
-  double d[kChunk];
-  double gainOut[kChunk];
-  double outputGain[kChunk];
-  double phase[kChunk];
-  int32_t engaged[kChunk];
-
-  LastPassSettings(const Scratch& s, int n)
-  {
-    std::copy(s.d, s.d + n, d);
-    std::copy(s.gainOut, s.gainOut + n, gainOut);
-    std::copy(s.outputGain, s.outputGain + n, outputGain);
-    std::copy(s.phase, s.phase + n, phase);
-    std::copy(s.engaged, s.engaged + n, engaged);
-  }
-};
-
 // The round's evaluations: at the base rate straight into the stage output;
 // oversampled on each up-sampler output (doubled to make up for the stuffed
 // zeros) into the down-sampler's history, whose output is kept only at a
@@ -415,8 +395,9 @@ int ProcessChunk(PreampState& p, Scratch& s, double* const in[2], double* const 
   // De-emphasis shelf, gains and phase, processed or dry, DC blocker; the
   // pass is bound by the recursions' latency, so the next chunk's settings
   // are read in the same loop, a sample per frame, and the rest after it.
+  // Frame i reads the next chunk's sample i into the places it has just
+  // used itself.
   {
-    const LastPassSettings e(s, n);
     ChunkSettingsReader reader;
     bool reading = next > 0;
     if (reading)
@@ -428,9 +409,9 @@ int ProcessChunk(PreampState& p, Scratch& s, double* const in[2], double* const 
     {
       const V w = de.Step(Ld(s.s + 2 * i));
       const V wet =
-        _mm_mul_pd(_mm_mul_pd(_mm_div_pd(w, Splat(e.gainOut[i])), Splat(e.outputGain[i])), Splat(e.phase[i]));
-      const V selected = e.engaged[i] != 0 ? wet : SanitizedInputs(in, i);
-      const V v = _mm_sub_pd(selected, Splat(-e.d[i]));
+        _mm_mul_pd(_mm_mul_pd(_mm_div_pd(w, Splat(s.gainOut[i])), Splat(s.outputGain[i])), Splat(s.phase[i]));
+      const V selected = s.engaged[i] != 0 ? wet : SanitizedInputs(in, i);
+      const V v = _mm_sub_pd(selected, Splat(-s.d[i]));
       const V o = DcBlockerStep(x1, y1, v);
       out[0][i] = Left(o);
       out[1][i] = Right(o);
