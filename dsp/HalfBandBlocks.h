@@ -268,12 +268,20 @@ inline int ConstantWindowOutputs(const double* w, int calls, const V* c, const d
       rest[m] = m;
     return calls;
   }
-  // run[f]: how many of the frames f, f - 2, f - 4, ... in a row hold k.
-  for (int f = 0; f < frames; ++f)
+  // run[f]: how many of the frames f, f - 2, f - 4, ... in a row hold k;
+  // the counts of the two parities are carried in registers.
+  const auto same = [&](int f) { return _mm_movemask_pd(_mm_cmpeq_pd(Ld(w + 2 * f), k)) == 3; };
+  int even = 0, odd = 0;
+  int f = 0;
+  for (; f + 2 <= frames; f += 2)
   {
-    const bool same = _mm_movemask_pd(_mm_cmpeq_pd(Ld(w + 2 * f), k)) == 3;
-    run[f] = same ? (f >= 2 ? run[f - 2] : 0) + 1 : 0;
+    even = same(f) ? even + 1 : 0;
+    odd = same(f + 1) ? odd + 1 : 0;
+    run[f] = even;
+    run[f + 1] = odd;
   }
+  if (f < frames)
+    run[f] = same(f) ? even + 1 : 0;
   V fixed = _mm_mul_pd(c[1], _mm_add_pd(k, k));
   for (int t = 3; t < halfband_detail::kAACentre; t += 2)
     fixed = _mm_add_pd(fixed, _mm_mul_pd(c[t], _mm_add_pd(k, k)));
