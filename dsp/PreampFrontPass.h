@@ -158,7 +158,7 @@ inline bool PreampFrontPass(const PreampFrontChunk& f)
     St(dst + 4 * i, l0);
     St(dst + 4 * i + 2, l1);
   };
-  // The frames before the tail is steady, the steady ones, the rest.
+  // The frames before the tail is steady, then the steady ones.
   const int steadyFrom = f.tapsSparse ? FrontTail::kDepth : f.frames;
   int i = 0;
   for (; i < f.frames && i < steadyFrom; ++i)
