@@ -14,14 +14,14 @@ namespace velmora::dsp {
 template <class Filter>
 bool LoadCoefficients(Filter* const f[2], V* c)
 {
-  bool evenZero = true;
+  V evenNonZero = _mm_setzero_pd(); // all bits clear while every even tap compares equal to zero
   for (int k = 0; k < Filter::kTaps; ++k)
   {
     c[k] = Pair(f[0]->mCoeffs[k], f[1]->mCoeffs[k]);
     if (k % 2 == 0 && k != Filter::kTaps - 1)
-      evenZero = evenZero && f[0]->mCoeffs[k] == 0.0 && f[1]->mCoeffs[k] == 0.0;
+      evenNonZero = _mm_or_pd(evenNonZero, _mm_cmpneq_pd(c[k], _mm_setzero_pd()));
   }
-  return evenZero;
+  return _mm_movemask_pd(evenNonZero) == 0;
 }
 
 // History (newest first) -> work buffer (oldest first).
@@ -94,6 +94,36 @@ inline void DecimatorSums(const double* w, int m0, const V* c, double* y)
     const V r = _mm_add_pd(_mm_mul_pd(c[kEQCentre], Ld(w + 2 * (kEQCentre + 1 + 2 * m))), acc[g]);
     St(y + 2 * m, _mm_add_pd(r, r));
   }
+}
+
+// OSEQ, one call m, the sums that skip the zero taps taken a run of terms
+// at a time, so that the runs of several calls can be in flight at once:
+// the terms k = K0, K0 + 2, .. below K1 (odd k) added to acc in the order
+// DecimatorSums<1, 2> adds them; K0 = 1 starts the sum (acc is ignored).
+template <int K0, int K1>
+inline V DecimatorOddTerms(const double* w, int m, const V* c, V acc)
+{
+  static_assert(K0 % 2 == 1 && K1 <= kEQCentre + 1);
+  const double* newer = w + 2 * (kEQHist + 2 * m);
+  const double* older = w + 2 * (1 + 2 * m);
+  int k = K0;
+  if constexpr (K0 == 1)
+  {
+    acc = _mm_mul_pd(c[1], _mm_add_pd(Ld(newer - 2), Ld(older + 2)));
+    k = 3;
+  }
+#pragma GCC unroll 16
+  for (; k < K1; k += 2)
+    acc = _mm_add_pd(acc, _mm_mul_pd(c[k], _mm_add_pd(Ld(newer - 2 * k), Ld(older + 2 * k))));
+  return acc;
+}
+
+// OSEQ, one call m: the output from the sum of the other terms, as
+// DecimatorSums ends it (centre term first, then doubled).
+inline V DecimatorOutputFromSum(const double* w, int m, const V* c, V acc)
+{
+  const V r = _mm_add_pd(_mm_mul_pd(c[kEQCentre], Ld(w + 2 * (kEQCentre + 1 + 2 * m))), acc);
+  return _mm_add_pd(r, r);
 }
 
 // OSAA: the sums (before the offset comes off) for the calls pos[0..G-1] of
@@ -238,12 +268,20 @@ inline int ConstantWindowOutputs(const double* w, int calls, const V* c, const d
       rest[m] = m;
     return calls;
   }
-  // run[f]: how many of the frames f, f - 2, f - 4, ... in a row hold k.
-  for (int f = 0; f < frames; ++f)
+  // run[f]: how many of the frames f, f - 2, f - 4, ... in a row hold k;
+  // the counts of the two parities are carried in registers.
+  const auto same = [&](int f) { return _mm_movemask_pd(_mm_cmpeq_pd(Ld(w + 2 * f), k)) == 3; };
+  int even = 0, odd = 0;
+  int f = 0;
+  for (; f + 2 <= frames; f += 2)
   {
-    const bool same = _mm_movemask_pd(_mm_cmpeq_pd(Ld(w + 2 * f), k)) == 3;
-    run[f] = same ? (f >= 2 ? run[f - 2] : 0) + 1 : 0;
+    even = same(f) ? even + 1 : 0;
+    odd = same(f + 1) ? odd + 1 : 0;
+    run[f] = even;
+    run[f + 1] = odd;
   }
+  if (f < frames)
+    run[f] = same(f) ? even + 1 : 0;
   V fixed = _mm_mul_pd(c[1], _mm_add_pd(k, k));
   for (int t = 3; t < halfband_detail::kAACentre; t += 2)
     fixed = _mm_add_pd(fixed, _mm_mul_pd(c[t], _mm_add_pd(k, k)));

@@ -16,6 +16,12 @@
 //   pre-shelf share one loop (PreampFrontPass.h), de-shelf and DC blocker
 //   another. On the AVX2 path the high-pass and the low-pass of both
 //   channels share one 256-bit register, the low-pass a frame behind.
+// - Those loops are bound by the filters' latency, so they carry as little
+//   else as they can: the filters' inputs are computed before the front
+//   loop and its finiteness check runs after it; the decimator's sums run a
+//   few terms per frame over several frames (two calls per register with
+//   AVX2), so none holds up the frames behind it; the next chunk's settings
+//   are read inside the last loop.
 // - The saturator's exp and tanh values do not depend on each other: a
 //   round's arguments are computed first, then the curve runs over all of
 //   them one function at a time in vector lanes (SaturatorPasses.h), then
@@ -34,11 +40,14 @@
 //   one term, wherever the values confirm it (ConstantWindowOutputs).
 // So the chain runs in stages over a chunk of frames:
 // settings -> high/low-pass, decimator, pre-shelf -> up-sampler ->
-// saturator -> down-sampler -> de-shelf, gains, bypass and DC blocker.
+// saturator -> down-sampler -> de-shelf, gains, bypass and DC blocker
+// (with the next chunk's settings).
 //
-// The settings are read per sample (and per saturator evaluation) in a pass
-// of their own at the start of each chunk, in the order the chain reads them;
-// both channels of a sample use the same readings. A chunk is sized by frames
+// The settings are read per sample (and per saturator evaluation) ahead of
+// the chunk's stages, in the order the chain reads them: the first chunk's
+// in a pass of its own, each further chunk's inside the last pass of the one
+// before, once every reading of that one is done; both channels of a sample
+// use the same readings. A chunk is sized by frames
 // and by saturator evaluations; a sample with more sub-samples than a chunk
 // holds runs the rest of them in further rounds of the saturator stage.
 // Each filter object is loaded into scratch memory at the start of a chunk
@@ -130,7 +139,7 @@ struct Scratch
 // drive for each evaluation with the factor read again before each further
 // sub-sample, then the settings of the sample's end.
 
-void AddEval(PreampState& p, Scratch& s, int frame, EvalKind kind)
+[[gnu::always_inline]] inline void AddEval(PreampState& p, Scratch& s, int frame, EvalKind kind)
 {
   s.pad[s.evals] = p.mPad.load(rlx);
   s.drive[s.evals] = p.mDrive.load(rlx);
@@ -142,7 +151,7 @@ void AddEval(PreampState& p, Scratch& s, int frame, EvalKind kind)
 
 // Reads further sub-samples of sample `frame` until the factor says stop
 // (true) or the round is full (false).
-bool ReadFurtherSubSamples(PreampState& p, Scratch& s, int frame)
+[[gnu::always_inline]] inline bool ReadFurtherSubSamples(PreampState& p, Scratch& s, int frame)
 {
   for (;;)
   {
@@ -155,7 +164,7 @@ bool ReadFurtherSubSamples(PreampState& p, Scratch& s, int frame)
   }
 }
 
-void ReadSampleEnd(PreampState& p, Scratch& s, int i)
+[[gnu::always_inline]] inline void ReadSampleEnd(PreampState& p, Scratch& s, int i)
 {
   s.gainOut[i] = p.mModeGain.load(rlx);
   s.outputGain[i] = p.mOutputGain.load(rlx);
@@ -163,20 +172,33 @@ void ReadSampleEnd(PreampState& p, Scratch& s, int i)
   s.engaged[i] = p.mEngaged.load(rlx);
 }
 
-// Begins a chunk of up to n samples and commits the denormal offset's flips.
-void ReadChunkSettings(PreampState& p, Scratch& s, int n)
+// Reads a chunk of up to n samples one sample at a time, so that the reading
+// can run inside the previous chunk's last pass, which reads no setting:
+// Begin, Next while it returns true, then End, which commits the denormal
+// offset's flips.
+class ChunkSettingsReader
 {
-  double offset = p.mDenormalOffset;
-  s.frames = 0;
-  s.evals = 0;
-  s.subEvals = 0;
-  s.open = false;
-  while (s.frames < n && s.evals < kMaxEvals)
+public:
+  [[gnu::always_inline]] void Begin(PreampState& p, Scratch& s, int n)
   {
+    mOffset = p.mDenormalOffset;
+    mFrames = n;
+    s.frames = 0;
+    s.evals = 0;
+    s.subEvals = 0;
+    s.open = false;
+  }
+
+  // One more sample, if the chunk has room for it; returns whether there
+  // may be another.
+  [[gnu::always_inline]] bool Next(PreampState& p, Scratch& s)
+  {
+    if (!(s.frames < mFrames && s.evals < kMaxEvals))
+      return false;
     const int i = s.frames++;
     s.gainIn[i] = p.mModeGain.load(rlx);
-    s.d[i] = offset;
-    offset = -offset;
+    s.d[i] = mOffset;
+    mOffset = -mOffset;
     if (p.mOversampleFactor.load(rlx) > 0)
     {
       AddEval(p, s, i, kFirstSubSample);
@@ -184,7 +206,7 @@ void ReadChunkSettings(PreampState& p, Scratch& s, int n)
       if (!ReadFurtherSubSamples(p, s, i))
       {
         s.open = true;
-        break;
+        return false;
       }
     }
     else
@@ -192,8 +214,24 @@ void ReadChunkSettings(PreampState& p, Scratch& s, int n)
       AddEval(p, s, i, kBaseRate);
     }
     ReadSampleEnd(p, s, i);
+    return true;
   }
-  p.mDenormalOffset = offset;
+
+  void End(PreampState& p) const { p.mDenormalOffset = mOffset; }
+
+private:
+  double mOffset = 0.0;
+  int mFrames = 0;
+};
+
+void ReadChunkSettings(PreampState& p, Scratch& s, int n)
+{
+  ChunkSettingsReader reader;
+  reader.Begin(p, s, n);
+  while (reader.Next(p, s))
+  {
+  }
+  reader.End(p);
 }
 
 // The round's evaluations: at the base rate straight into the stage output;
@@ -295,7 +333,10 @@ void RunEvaluations(OSAA* const up[2], OSAA* const down[2], Scratch& s, const do
   }
 }
 
-void ProcessChunk(PreampState& p, Scratch& s, double* const in[2], double* const out[2])
+// One chunk, whose settings are in s; its last pass reads the settings of
+// the next chunk, of up to `next` samples, into s. Returns the chunk's
+// number of samples.
+int ProcessChunk(PreampState& p, Scratch& s, double* const in[2], double* const out[2], int next)
 {
   const int n = s.frames;
   SVF* const hpf[2] = {&p.mHpfL, &p.mHpfR};
@@ -352,8 +393,16 @@ void ProcessChunk(PreampState& p, Scratch& s, double* const in[2], double* const
     }
   }
 
-  // De-emphasis shelf, gains and phase, processed or dry, DC blocker.
+  // De-emphasis shelf, gains and phase, processed or dry, DC blocker; the
+  // pass is bound by the recursions' latency, so the next chunk's settings
+  // are read in the same loop, a sample per frame, and the rest after it.
+  // Frame i reads the next chunk's sample i into the places it has just
+  // used itself.
   {
+    ChunkSettingsReader reader;
+    bool reading = next > 0;
+    if (reading)
+      reader.Begin(p, s, next);
     SvfLanes de(deShelf);
     V x1 = Pair(p.mDcX1L, p.mDcX1R);
     V y1 = Pair(p.mDcY1L, p.mDcY1R);
@@ -362,18 +411,25 @@ void ProcessChunk(PreampState& p, Scratch& s, double* const in[2], double* const
       const V w = de.Step(Ld(s.s + 2 * i));
       const V wet =
         _mm_mul_pd(_mm_mul_pd(_mm_div_pd(w, Splat(s.gainOut[i])), Splat(s.outputGain[i])), Splat(s.phase[i]));
-      const V selected = s.engaged[i] != 0 ? wet : Pair(SanitizeInput(in[0][i]), SanitizeInput(in[1][i]));
+      const V selected = s.engaged[i] != 0 ? wet : SanitizedInputs(in, i);
       const V v = _mm_sub_pd(selected, Splat(-s.d[i]));
       const V o = DcBlockerStep(x1, y1, v);
       out[0][i] = Left(o);
       out[1][i] = Right(o);
+      if (reading)
+        reading = reader.Next(p, s);
     }
+    while (reading)
+      reading = reader.Next(p, s);
+    if (next > 0)
+      reader.End(p);
     de.Store(deShelf);
     p.mDcX1L = Left(x1);
     p.mDcX1R = Right(x1);
     p.mDcY1L = Left(y1);
     p.mDcY1R = Right(y1);
   }
+  return n;
 }
 
 } // namespace
@@ -406,14 +462,14 @@ int32_t ProcessPreampBlock(PreampState& p, double fs, double** inputs, double** 
     double* const in[2] = {inputs[0], inputs[1]};
     double* const out[2] = {outputs[0], outputs[1]};
     Scratch s;
+    ReadChunkSettings(p, s, std::min(kChunk, nFrames));
     int done = 0;
     while (done < nFrames)
     {
-      ReadChunkSettings(p, s, std::min(kChunk, nFrames - done));
       double* const chunkIn[2] = {in[0] + done, in[1] + done};
       double* const chunkOut[2] = {out[0] + done, out[1] + done};
-      ProcessChunk(p, s, chunkIn, chunkOut);
-      done += s.frames;
+      const int rest = nFrames - done - s.frames;
+      done += ProcessChunk(p, s, chunkIn, chunkOut, std::min(kChunk, rest));
     }
   }
   return LatencyProduct(p.mEngaged.load(rlx), p.mLatencySamples.load(rlx));

@@ -290,3 +290,60 @@ TEST_F(PreampFastPath, MatchesTheReferenceAcrossBreaksInTheTwoSubSampleRhythm)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PreampFastPath, MatchesTheReferenceWhenTheDecimatorSumsToAZeroOfEitherSign)
+{
+  // Silence with the denormal offset at zero, and a decimator history where
+  // call `c` of the block sees, at every non-zero tap, a pair of zeros whose
+  // product is -0, a -0 at the centre and positive values at the zero taps:
+  // the sum over the non-zero taps alone is -0, the full sum +0. Every value
+  // of the filters' own that the window reads meets a +0 partner, so the
+  // pattern holds whatever the sign of their zeros. For call 1 the centre of
+  // call 0 is a zero too, so that the shelf still holds zeros when the sign
+  // of call 1's arrives. The block lengths put
+  // that call at each place in the front pass's pipeline: alone, first or
+  // second of a pair of calls, last of the block.
+  const OSEQ probe;
+  for (int c : {0, 1})
+  {
+    for (int n : {1, 2, 3, 4, 5, 6, 9, 128, 200})
+    {
+      for (bool bothChannels : {false, true})
+      {
+        SCOPED_TRACE(testing::Message() << "call " << c << " of " << n << ", both channels " << bothChannels);
+        Pair pair;
+        VelmoraSettings s;
+        s.engaged = 1;
+        pair.Apply(s);
+        for (PreampState* p : {&pair.f, &pair.r})
+        {
+          p->mDenormalOffset = 0.0;
+          for (OSEQ* d : {&p->mDecimatorL, &p->mDecimatorR})
+          {
+            if (d == &p->mDecimatorR && !bothChannels)
+              continue;
+            // mHistory[2i] is the second value of call -1 - i, mHistory[2i + 1]
+            // the first; call c reads the second values of calls c - 1 down to
+            // c - 32, at taps whose distance from the centre is |32 - (2(c - j) - 1)|.
+            for (int i = 0; i < 32; ++i)
+            {
+              const int j = -1 - i;
+              d->mHistory[2 * i + 1] = j == c - 16 ? -0.0 : c > 0 && j == c - 17 ? 0.0 : 1.0;
+              const int pos = 2 * (c - j) - 1;
+              double second = 0.0;
+              if (pos < 64)
+                second = probe.mCoeffs[32 - std::abs(32 - pos)] > 0.0 ? -0.0 : 0.0;
+              d->mHistory[2 * i] = second;
+            }
+            d->mHistory[64] = 0.0;
+          }
+        }
+        ASSERT_TRUE(pair.Block(Stereo(static_cast<size_t>(n)), false));
+      }
+    }
+  }
+}
+
+} // namespace

@@ -158,3 +158,59 @@ TEST_F(ResamplerBlocks, OversamplingFilterMatchesProcessCallByCall)
 }
 
 } // namespace
+
+namespace {
+
+using velmora::dsp::ConstantWindowOutputs;
+using velmora::dsp::ResamplerOutputs;
+using velmora::test::kAAHist;
+using velmora::test::LoadCoefficients;
+using velmora::test::V;
+
+TEST_F(ResamplerBlocks, ConstantWindowShortcutTakesOnlyWindowsConstantAtEveryOddPosition)
+{
+  // Every frame of one parity holds k, the value the first call's nearest
+  // odd position holds, but frames 1 and 3: call 3's window (odd positions
+  // 131 down to 5) is constant, call 1's (129 down to 3) is one position
+  // short of it. The even frames hold varied values, so the even calls'
+  // windows are not constant. A call the shortcut takes must get the full
+  // sum's bits; one it leaves must be in the rest.
+  constexpr int calls = 8;
+  constexpr int frames = kAAHist + calls;
+  const double k = 0.25;
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  alignas(16) double w[2 * frames];
+  for (int f = 0; f < frames; ++f)
+    for (int c = 0; c < 2; ++c)
+      w[2 * f + c] = f == kAAHist - 1 || (f % 2 == 1 && f > 3) ? k : u(rng);
+  alignas(16) double offsets[2 * calls];
+  for (int m = 0; m < calls; ++m)
+    offsets[2 * m] = offsets[2 * m + 1] = m % 2 ? -1e-15 : 1e-15;
+  OSAA filter[2];
+  OSAA* lanes[2] = {&filter[0], &filter[1]};
+  V c[OSAA::kTaps];
+  ASSERT_TRUE(LoadCoefficients(lanes, c));
+
+  alignas(16) double shortcut[2 * calls], full[2 * calls];
+  int rest[calls], run[frames], all[calls];
+  const int left = ConstantWindowOutputs(w, calls, c, offsets, shortcut, rest, run);
+  for (int m = 0; m < calls; ++m)
+    all[m] = m;
+  ResamplerOutputs(w, all, calls, c, false, offsets, full, nullptr);
+
+  std::vector<bool> inRest(calls, false);
+  for (int j = 0; j < left; ++j)
+    inRest[rest[j]] = true;
+  EXPECT_TRUE(inRest[1]);
+  EXPECT_FALSE(inRest[3]);
+  for (int m = 0; m < calls; ++m)
+  {
+    if (inRest[m])
+      continue;
+    for (int lane = 0; lane < 2; ++lane)
+      EXPECT_TRUE(SameValue(shortcut[2 * m + lane], full[2 * m + lane])) << "call " << m << " lane " << lane;
+  }
+}
+
+} // namespace
