@@ -114,11 +114,17 @@ std::string MasterBypassID(const HostInstance& instance)
   return id.StdString();
 }
 
-std::vector<std::string> AllParameterIDs(const HostInstance& instance)
+std::vector<std::string> PluginParameterIDs(const HostInstance& instance)
 {
   std::vector<std::string> ids;
   for (const auto& parameter : instance.Parameters())
     ids.push_back(parameter.id);
+  return ids;
+}
+
+std::vector<std::string> AllParameterIDs(const HostInstance& instance)
+{
+  std::vector<std::string> ids = PluginParameterIDs(instance);
   ids.push_back(MasterBypassID(instance));
   return ids;
 }

@@ -62,6 +62,8 @@ std::string DescribeSettings(const HostInstance& instance);
 // Sets a parameter, by name, to a value in its own units.
 void SetValue(HostInstance& instance, const std::string& name, double value);
 std::string MasterBypassID(const HostInstance& instance);
+// The plug-in's parameter identifiers, in order.
+std::vector<std::string> PluginParameterIDs(const HostInstance& instance);
 // Every host parameter's identifier: the plug-in's, then the master bypass.
 std::vector<std::string> AllParameterIDs(const HostInstance& instance);
 

@@ -21,7 +21,11 @@ std::string CheckParamThread(CheckContext& ctx)
   Rng rng(ctx.Seed());
   auto bundle = HostBundle::Load(ctx.Options().bundle);
   HostInstance instance(bundle, 2, 48000.0);
-  const std::vector<std::string> ids = AllParameterIDs(instance);
+  // The plug-in's own parameters only: while the host's master bypass is on
+  // the plug-in does not process, and a second thread that left it on for a
+  // scheduling slice could let most blocks render without the race this
+  // check is for.
+  const std::vector<std::string> ids = PluginParameterIDs(instance);
   const int blocks = ctx.Count(500);
   long long changes = 0;
   const int rendered = RenderWhile(instance, rng(), blocks, [&](const RenderProgress& audio) {
