@@ -63,6 +63,14 @@ constexpr int kEQCentre = 32;
 // uses Step 1, every term, whenever the window holds a non-finite value, and
 // wherever a zero's sign could reach the result.
 
+// OSEQ, one call m: the output from the sum of the other terms (centre
+// term first, then doubled).
+inline V DecimatorOutputFromSum(const double* w, int m, const V* c, V acc)
+{
+  const V r = _mm_add_pd(_mm_mul_pd(c[kEQCentre], Ld(w + 2 * (kEQCentre + 1 + 2 * m))), acc);
+  return _mm_add_pd(r, r);
+}
+
 // OSEQ: the sums for calls m0 .. m0+G-1 of a chunk. Call m sees a_m at
 // w[65 + 2m]; its window runs back 64 values from there.
 template <int G, int Step>
@@ -89,11 +97,7 @@ inline void DecimatorSums(const double* w, int m0, const V* c, double* y)
   }
 #pragma GCC unroll 8
   for (int g = 0; g < G; ++g)
-  {
-    const int m = m0 + g;
-    const V r = _mm_add_pd(_mm_mul_pd(c[kEQCentre], Ld(w + 2 * (kEQCentre + 1 + 2 * m))), acc[g]);
-    St(y + 2 * m, _mm_add_pd(r, r));
-  }
+    St(y + 2 * (m0 + g), DecimatorOutputFromSum(w, m0 + g, c, acc[g]));
 }
 
 // OSEQ, one call m, the sums that skip the zero taps taken a run of terms
@@ -116,14 +120,6 @@ inline V DecimatorOddTerms(const double* w, int m, const V* c, V acc)
   for (; k < K1; k += 2)
     acc = _mm_add_pd(acc, _mm_mul_pd(c[k], _mm_add_pd(Ld(newer - 2 * k), Ld(older + 2 * k))));
   return acc;
-}
-
-// OSEQ, one call m: the output from the sum of the other terms, as
-// DecimatorSums ends it (centre term first, then doubled).
-inline V DecimatorOutputFromSum(const double* w, int m, const V* c, V acc)
-{
-  const V r = _mm_add_pd(_mm_mul_pd(c[kEQCentre], Ld(w + 2 * (kEQCentre + 1 + 2 * m))), acc);
-  return _mm_add_pd(r, r);
 }
 
 // OSAA: the sums (before the offset comes off) for the calls pos[0..G-1] of

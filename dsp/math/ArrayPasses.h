@@ -91,10 +91,7 @@ inline void ExpChunk(double* v, int m, double minus)
   for (int j = 0; j < m; j += L::kCount)
   {
     const V x = Argument<L, kMinus>(v + j, minus);
-    LaneResult<V> res = ExpLanesFast<L>(x);
-    if (__builtin_expect(res.undecided != 0, 0))
-      res.value = ExpLanesFinish<L>(x, res.value, res.undecided);
-    StoreLanes(v + j, res.value);
+    StoreLanes(v + j, Decided<L, ExpUndecided>(x, ExpLanesFast<L>(x)));
   }
 }
 
@@ -135,9 +132,7 @@ inline void TanhChunk(double* v, int m, double minus, ChunkScratch& s)
       res = TanhLanesFast<L>(x, TanhQuotient(Pair<V>{LoadLanes<V>(slot.rh()), LoadLanes<V>(slot.w())}));
     else
       res = TanhLanesSeries<L>(x);
-    if (__builtin_expect(res.undecided != 0, 0))
-      res.value = TanhLanesFinish<L>(x, res.value, res.undecided);
-    StoreLanes(v + j, res.value);
+    StoreLanes(v + j, Decided<L, TanhUndecided>(x, res));
   }
 }
 

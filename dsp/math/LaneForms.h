@@ -31,6 +31,30 @@ inline int UndecidedBits(int okBits)
   return okBits ^ ((1 << L::kCount) - 1);
 }
 
+// The lanes the fast path left undecided, each finished alone by One.
+template <class L, double (*One)(double)>
+[[gnu::noinline, gnu::cold]] typename L::V FinishLanes(typename L::V x, typename L::V result, int undecided)
+{
+  if constexpr (L::kCount == 1)
+    return One(x);
+  else
+  {
+    for (int lane = 0; lane < L::kCount; ++lane)
+      if ((undecided >> lane) & 1)
+        result[lane] = One(x[lane]);
+    return result;
+  }
+}
+
+// The fast path's result r for x, its undecided lanes finished by One.
+template <class L, double (*One)(double)>
+[[gnu::always_inline]] inline typename L::V Decided(typename L::V x, LaneResult<typename L::V> r)
+{
+  if (__builtin_expect(r.undecided != 0, 0))
+    return FinishLanes<L, One>(x, r.value, r.undecided);
+  return r.value;
+}
+
 // Exp's fast path on every lane. The range test is |x| in (2^-54, 706]: the
 // lanes it leaves out that Exp's fast range takes, (706, 0x1.62e42fefa39efp+9],
 // go to the scalar form with the undecided ones (same result, one compare
@@ -65,26 +89,9 @@ inline double ExpUndecided(double x)
 }
 
 template <class L>
-[[gnu::noinline, gnu::cold]] typename L::V ExpLanesFinish(typename L::V x, typename L::V result, int undecided)
-{
-  if constexpr (L::kCount == 1)
-    return ExpUndecided(x);
-  else
-  {
-    for (int lane = 0; lane < L::kCount; ++lane)
-      if ((undecided >> lane) & 1)
-        result[lane] = ExpUndecided(x[lane]);
-    return result;
-  }
-}
-
-template <class L>
 inline typename L::V ExpLanes(typename L::V x)
 {
-  const LaneResult<typename L::V> r = ExpLanesFast<L>(x);
-  if (__builtin_expect(r.undecided != 0, 0))
-    return ExpLanesFinish<L>(x, r.value, r.undecided);
-  return r.value;
+  return Decided<L, ExpUndecided>(x, ExpLanesFast<L>(x));
 }
 
 // Tanh's fast path on every lane (the sign is put back on the magnitude).
@@ -143,26 +150,9 @@ inline double TanhUndecided(double x)
 }
 
 template <class L>
-[[gnu::noinline, gnu::cold]] typename L::V TanhLanesFinish(typename L::V x, typename L::V result, int undecided)
-{
-  if constexpr (L::kCount == 1)
-    return TanhUndecided(x);
-  else
-  {
-    for (int lane = 0; lane < L::kCount; ++lane)
-      if ((undecided >> lane) & 1)
-        result[lane] = TanhUndecided(x[lane]);
-    return result;
-  }
-}
-
-template <class L>
 inline typename L::V TanhLanes(typename L::V x)
 {
-  const LaneResult<typename L::V> r = TanhLanesFast<L>(x);
-  if (__builtin_expect(r.undecided != 0, 0))
-    return TanhLanesFinish<L>(x, r.value, r.undecided);
-  return r.value;
+  return Decided<L, TanhUndecided>(x, TanhLanesFast<L>(x));
 }
 
 // One value at a time (the passes over arrays of the scalar form).
