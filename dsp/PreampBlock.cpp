@@ -25,7 +25,8 @@
 // - The saturator's exp and tanh values do not depend on each other: a
 //   round's arguments are computed first, then the curve runs over all of
 //   them one function at a time in vector lanes (SaturatorPasses.h), then
-//   the compensation.
+//   the compensation. At the base rate the gains too run as passes, from
+//   the pre-shelf output straight into the stage output.
 // - The FIR resampling filters do not feed back into their own history, so
 //   a chunk's worth of their outputs is computed after their inputs are
 //   known, several outputs at once with one accumulator each, on the
@@ -240,6 +241,14 @@ void ReadChunkSettings(PreampState& p, Scratch& s, int n)
 // sample's first sub-sample. u holds the pre-shelf output of the chunk.
 void RunEvaluations(OSAA* const up[2], OSAA* const down[2], Scratch& s, const double* u)
 {
+  // A round at the base rate alone: evaluation e is sample e, from the
+  // pre-shelf output straight into the stage output.
+  if (s.subEvals == 0)
+  {
+    CompensatedSaturateAll(u, s.s, s.pad, s.drive, s.evals);
+    return;
+  }
+
   // Up-sampler inputs: the sample at its first sub-sample, a zero at each
   // further one, each plus the offset of its call.
   int calls = 0;

@@ -1,0 +1,46 @@
+// Only the functions marked AVX2 below use AVX2 instructions.
+
+#include "dsp/SaturatorPassesAvx2.h"
+
+#include <immintrin.h>
+
+#define VELMORA_AVX2 __attribute__((target("avx2")))
+
+namespace velmora::dsp {
+namespace {
+
+// (g[0], g[0], g[1], g[1]): two evaluations' gains, each over both channels.
+VELMORA_AVX2 inline __m256d GainPairs(const double* g)
+{
+  return _mm256_permute4x64_pd(_mm256_castpd128_pd256(_mm_loadu_pd(g)), 0x50);
+}
+
+} // namespace
+
+VELMORA_AVX2 void ScaleArgumentsAvx2(const double* x, double* y, const double* pad, const double* drive, int evals)
+{
+  int e = 0;
+  for (; e + 2 <= evals; e += 2)
+  {
+    const __m256d v = _mm256_loadu_pd(x + 2 * e);
+    _mm256_storeu_pd(y + 2 * e, _mm256_mul_pd(_mm256_mul_pd(v, GainPairs(pad + e)), GainPairs(drive + e)));
+  }
+  if (e < evals)
+    _mm_storeu_pd(y + 2 * e,
+                  _mm_mul_pd(_mm_mul_pd(_mm_loadu_pd(x + 2 * e), _mm_set1_pd(pad[e])), _mm_set1_pd(drive[e])));
+}
+
+VELMORA_AVX2 void CompensateAvx2(double* v, const double* pad, const double* drive, int evals)
+{
+  int e = 0;
+  for (; e + 2 <= evals; e += 2)
+  {
+    const __m256d z = _mm256_loadu_pd(v + 2 * e);
+    _mm256_storeu_pd(v + 2 * e, _mm256_div_pd(_mm256_div_pd(z, GainPairs(drive + e)), GainPairs(pad + e)));
+  }
+  if (e < evals)
+    _mm_storeu_pd(v + 2 * e,
+                  _mm_div_pd(_mm_div_pd(_mm_loadu_pd(v + 2 * e), _mm_set1_pd(drive[e])), _mm_set1_pd(pad[e])));
+}
+
+} // namespace velmora::dsp
