@@ -3,8 +3,8 @@
 // passes over arrays. All lanes take the fast path together; a lane outside
 // its fast range, or whose rounding test fails, is then finished alone by the
 // scalar form or the steps after the fast path (tanh's middle step, the
-// accurate step), out of line (it is rare, and keeping it
-// out of the hot code leaves that code without a stack frame).
+// accurate step), out of line (it is rare, and keeping it out of the hot code
+// leaves that code without a stack frame).
 #pragma once
 
 #include <bit>
