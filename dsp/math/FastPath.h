@@ -344,7 +344,8 @@ template <class V, class U>
 // at half an ulp of 1/3, the rounded -1/3 as much: 2^-52.4 relative, the rest
 // below 2^-66) and the product: within 2^-50.7 |c|, and |c| <= 2^-15.58 a.
 // (a, c) is normalised exactly. Bound 2^-66.3 + 2^-76.8 (over tanh(a) >=
-// 0.99998 a) < 2^-66.2, margin 2^-65.
+// 0.99998 a) < 2^-66.2, margin 2^-65. What this test leaves undecided goes to
+// the middle step (TanhSeriesMiddle.h), a double-double form of the series.
 //
 // Quotient, a >= 2^-7: tanh(a) = E / (E + 2), E = exp(2a) - 1 from the exp
 // core at 2a (exact): E = 2^e (A + P + B + rest) - 1. 2^e A - 1 is exact

@@ -2,8 +2,9 @@
 // matching unsigned 64-bit integers, L::kCount lanes), for one vector and for
 // passes over arrays. All lanes take the fast path together; a lane outside
 // its fast range, or whose rounding test fails, is then finished alone by the
-// scalar form or the accurate step, out of line (it is rare, and keeping it
-// out of the hot code leaves that code without a stack frame).
+// scalar form or the steps after the fast path (tanh's middle step, the
+// accurate step), out of line (it is rare, and keeping it out of the hot code
+// leaves that code without a stack frame).
 #pragma once
 
 #include <bit>
@@ -11,6 +12,7 @@
 
 #include "dsp/math/AccurateStep.h"
 #include "dsp/math/FastPath.h"
+#include "dsp/math/TanhSeriesMiddle.h"
 #include "dsp/math/VelmoraMath.h"
 
 namespace velmora::math::detail {
@@ -145,7 +147,7 @@ inline double TanhUndecided(double x)
   const uint64_t sign = std::bit_cast<uint64_t>(x) & (uint64_t{1} << 63);
   const double a = std::bit_cast<double>(std::bit_cast<uint64_t>(x) & ~(uint64_t{1} << 63));
   if (a >= kTanhLinear && a < kTanhSaturated)
-    return std::bit_cast<double>(sign | std::bit_cast<uint64_t>(TanhAccurate(a)));
+    return std::bit_cast<double>(sign | std::bit_cast<uint64_t>(TanhMiddleOrAccurate(a)));
   return velmora::math::Tanh(x);
 }
 

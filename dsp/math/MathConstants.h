@@ -533,4 +533,18 @@ inline constexpr uint64_t kLn2Words[5] = {
   0xe7b876206debac98ull, 0x8a0d175b8baafa2bull, 0x40f343267298b62dull, 0xc9e3b39803f2f6afull, 0xb17217f7d1cf79abull,
 };
 
+// tanh(a) = a + a^3 S(a^2), S(z) = c_0 + c_1 z + ... + c_5 z^5 (the middle
+// step of the series range): c_0, c_1, c_2 each as its value rounded to
+// nearest and the rounded remainder, head first.
+inline constexpr double kTanhSeriesPairs[6] = {
+  -0x1.5555555555555p-2, -0x1.5555555555555p-56, 0x1.1111111111111p-3,
+  0x1.1111111111111p-59, -0x1.ba1ba1ba1ba1cp-5,  0x1.7917917917918p-59,
+};
+// c_3, c_4, c_5 rounded to nearest.
+inline constexpr double kTanhSeriesTail[3] = {
+  0x1.664f4882c10fap-6,
+  -0x1.226e355e6c23dp-7,
+  0x1.d6d3d0e157dep-9,
+};
+
 } // namespace velmora::math::detail

@@ -1,6 +1,6 @@
 // Scalar and two-lane (SSE2) forms of Exp and Tanh: special values and
-// ranges, the fast path, and the accurate step for what its rounding test
-// leaves undecided.
+// ranges, the fast path, and for what its rounding test leaves undecided the
+// accurate step (tanh's series range tries the middle step first).
 
 #include "dsp/math/VelmoraMath.h"
 
@@ -12,6 +12,7 @@
 #include "dsp/math/ArrayPasses.h"
 #include "dsp/math/FastPath.h"
 #include "dsp/math/LaneForms.h"
+#include "dsp/math/TanhSeriesMiddle.h"
 
 namespace velmora::math {
 namespace {
@@ -65,7 +66,7 @@ double Tanh(double x)
     return std::bit_cast<double>(sign | std::bit_cast<uint64_t>(1.0));
   }
   const detail::Candidate<double> c = detail::TanhFastPath<double, uint64_t>(a);
-  const double magnitude = c.up == c.down ? c.up : detail::TanhAccurate(a);
+  const double magnitude = c.up == c.down ? c.up : detail::TanhMiddleOrAccurate(a);
   return std::bit_cast<double>(sign | std::bit_cast<uint64_t>(magnitude));
 }
 

@@ -9,9 +9,10 @@
 // floating-point environment, and a bounded number of operations.
 // The results assume the default rounding mode (to nearest). They are the
 // same with flush-to-zero and denormals-are-zero on or off, for every input:
-// no intermediate of the fast path is subnormal, subnormal inputs are
-// classified and answered from their bits (exp: 1, tanh: x), and the
-// subnormal results of exp are assembled by the integer accurate step.
+// no intermediate of the fast path or of tanh's middle step is subnormal,
+// subnormal inputs are classified and answered from their bits (exp: 1,
+// tanh: x), and the subnormal results of exp are assembled by the integer
+// accurate step.
 //
 // The lane forms return, in each lane, the bits of the scalar form.
 #pragma once

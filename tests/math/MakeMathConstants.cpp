@@ -35,6 +35,21 @@ int main()
   ComputeLn2Words(w);
   for (int i = 0; i < 5; ++i)
     std::printf("  0x%016llxull,\n", static_cast<unsigned long long>(w[i]));
-  std::printf("};\n\n} // namespace velmora::math::detail\n");
+  std::printf("};\n\n");
+  std::printf("// tanh(a) = a + a^3 S(a^2), S(z) = c_0 + c_1 z + ... + c_5 z^5 (the middle\n");
+  std::printf("// step of the series range): c_0, c_1, c_2 each as its value rounded to\n");
+  std::printf("// nearest and the rounded remainder, head first.\n");
+  std::printf("inline constexpr double kTanhSeriesPairs[6] = {\n");
+  for (int k = 0; k < 3; ++k)
+  {
+    const TableEntry e = ComputeTanhSeriesCoefficient(k);
+    std::printf("  %a, %a,\n", e.head, e.tail);
+  }
+  std::printf("};\n");
+  std::printf("// c_3, c_4, c_5 rounded to nearest.\n");
+  std::printf("inline constexpr double kTanhSeriesTail[3] = {\n ");
+  for (int k = 3; k < 6; ++k)
+    std::printf(" %a,", ComputeTanhSeriesCoefficient(k).head);
+  std::printf("\n};\n\n} // namespace velmora::math::detail\n");
   return 0;
 }

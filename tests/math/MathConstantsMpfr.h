@@ -76,6 +76,31 @@ inline TableEntry ComputeTableEntry(unsigned index)
   return e;
 }
 
+// The coefficients c_0..c_5 of S in tanh(a) = a + a^3 S(a^2): the Taylor
+// coefficients of tanh at a^3, a^5, ..., a^13.
+struct Rational
+{
+  long num, den;
+};
+inline constexpr Rational kTanhSeriesCoefficients[6] = {
+  {-1, 3}, {2, 15}, {-17, 315}, {62, 2835}, {-1382, 155925}, {21844, 6081075},
+};
+
+// c_k rounded to nearest, and the remainder c_k - head rounded to nearest.
+inline TableEntry ComputeTanhSeriesCoefficient(int k)
+{
+  mpfr_t v;
+  mpfr_init2(v, 400);
+  mpfr_set_si(v, kTanhSeriesCoefficients[k].num, MPFR_RNDN);
+  mpfr_div_si(v, v, kTanhSeriesCoefficients[k].den, MPFR_RNDN);
+  TableEntry e{};
+  e.head = mpfr_get_d(v, MPFR_RNDN);
+  mpfr_sub_d(v, v, e.head, MPFR_RNDN);
+  e.tail = mpfr_get_d(v, MPFR_RNDN);
+  mpfr_clear(v);
+  return e;
+}
+
 // floor(ln 2 * 2^320) as five 64-bit words, least significant first.
 inline void ComputeLn2Words(uint64_t out[5])
 {

@@ -41,4 +41,19 @@ TEST(MathConstants, PowerOfTwoTablesMatchMpfr)
   }
 }
 
+TEST(MathConstants, TanhSeriesCoefficientsMatchMpfr)
+{
+  for (int k = 0; k < 6; ++k)
+  {
+    const mt::TableEntry e = mt::ComputeTanhSeriesCoefficient(k);
+    if (k < 3)
+    {
+      EXPECT_EQ(Bits(md::kTanhSeriesPairs[2 * k]), Bits(e.head)) << k;
+      EXPECT_EQ(Bits(md::kTanhSeriesPairs[2 * k + 1]), Bits(e.tail)) << k;
+    }
+    else
+      EXPECT_EQ(Bits(md::kTanhSeriesTail[k - 3]), Bits(e.head)) << k;
+  }
+}
+
 } // namespace
