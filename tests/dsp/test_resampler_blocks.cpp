@@ -214,3 +214,74 @@ TEST_F(ResamplerBlocks, ConstantWindowShortcutTakesOnlyWindowsConstantAtEveryOdd
 }
 
 } // namespace
+
+namespace {
+
+using velmora::test::kMaxEvals;
+
+// The sums that skip the zero taps, at the call lists the kernel hands them
+// (one sub-sample position of two: runs of calls two apart, stored packed or
+// in place), against the full sums over the same buffer. Breaks in a run, a
+// run cut short by the end of the list and calls of both parities test the
+// way the lists are split into regular groups, pairs and single calls.
+TEST_F(ResamplerBlocks, SparseSumsAtEveryOtherCallMatchTheFullSums)
+{
+  std::vector<int> evenCalls, oddCalls, broken, mixed;
+  for (int m = 0; m < kMaxEvals; m += 2)
+  {
+    evenCalls.push_back(m);
+    oddCalls.push_back(m + 1);
+  }
+  for (int m = 0; m < 60; m += 2)
+    if (m != 16 && m != 34)
+      broken.push_back(m);
+  for (int m = 1; m < 23; m += 2)
+    mixed.push_back(m);
+  for (int m = 24; m < 40; m += 2)
+    mixed.push_back(m);
+  mixed.push_back(41);
+  const std::vector<int>* lists[] = {&evenCalls, &oddCalls, &broken, &mixed};
+
+  OSAA filter[2];
+  OSAA* lanes[2] = {&filter[0], &filter[1]};
+  V c[OSAA::kTaps];
+  ASSERT_TRUE(LoadCoefficients(lanes, c));
+  for (Material material : {Material::Ordinary, Material::SignedZeros, Material::Tiny})
+  {
+    std::mt19937 rng(23);
+    alignas(16) double w[2 * (kAAHist + kMaxEvals)];
+    for (int i = 0; i < 2 * (kAAHist + kMaxEvals); ++i)
+      w[i] = Value(rng, material, i / 2);
+    alignas(16) double offsets[2 * kMaxEvals];
+    for (int m = 0; m < kMaxEvals; ++m)
+      offsets[2 * m] = offsets[2 * m + 1] = m % 2 ? -1e-15 : 1e-15;
+    int all[kMaxEvals];
+    for (int m = 0; m < kMaxEvals; ++m)
+      all[m] = m;
+    alignas(16) double full[2 * kMaxEvals];
+    ResamplerOutputs(w, all, kMaxEvals, c, false, offsets, full, nullptr);
+    for (const std::vector<int>* list : lists)
+      for (bool packed : {false, true})
+      {
+        SCOPED_TRACE(testing::Message() << "material " << static_cast<int>(material) << " list of " << list->size()
+                                        << " from " << list->front() << " packed " << packed);
+        const int count = static_cast<int>(list->size());
+        std::vector<int> slots(count);
+        for (int j = 0; j < count; ++j)
+          slots[j] = j;
+        alignas(16) double sparse[2 * kMaxEvals];
+        velmora::dsp::ActiveHalfBandKernels().resamplerOutputs(w, list->data(), count, c, true, offsets, sparse,
+                                                               packed ? slots.data() : nullptr);
+        for (int j = 0; j < count; ++j)
+        {
+          const int m = (*list)[j];
+          const int at = packed ? j : m;
+          for (int lane = 0; lane < 2; ++lane)
+            ASSERT_TRUE(SameValue(sparse[2 * at + lane], full[2 * m + lane]))
+              << "call " << m << " lane " << lane << ": " << sparse[2 * at + lane] << " vs " << full[2 * m + lane];
+        }
+      }
+  }
+}
+
+} // namespace
