@@ -285,3 +285,39 @@ TEST_F(ResamplerBlocks, SparseSumsAtEveryOtherCallMatchTheFullSums)
 }
 
 } // namespace
+
+namespace {
+
+// The taps as loaded pair up the two lanes' taps, and the sums may skip the
+// even taps only while every one of them in both lanes is zero: a non-zero
+// even tap at either end or in either lane is seen, the centre and the odd
+// taps are not even taps.
+TEST(ResamplerTaps, LoadedPairwiseAndSparseOnlyWhileEveryEvenTapIsZero)
+{
+  struct Case
+  {
+    int lane, k;
+    bool sparse;
+  };
+  const Case cases[] = {{-1, 0, true},  {0, 0, false}, {1, 0, false}, {0, 62, false},
+                        {1, 30, false}, {0, 64, true}, {1, 63, true}};
+  for (const Case& t : cases)
+  {
+    SCOPED_TRACE(testing::Message() << "lane " << t.lane << " tap " << t.k);
+    OSAA filter[2];
+    OSAA* lanes[2] = {&filter[0], &filter[1]};
+    for (int k = 0; k < OSAA::kTaps; ++k)
+      filter[1].mCoeffs[k] = -filter[0].mCoeffs[k] * 0.5;
+    if (t.lane >= 0)
+      filter[t.lane].mCoeffs[t.k] += 1e-3;
+    V c[OSAA::kTaps];
+    EXPECT_EQ(LoadCoefficients(lanes, c), t.sparse);
+    for (int k = 0; k < OSAA::kTaps; ++k)
+    {
+      ASSERT_EQ(velmora::dsp::Left(c[k]), filter[0].mCoeffs[k]) << k;
+      ASSERT_EQ(velmora::dsp::Right(c[k]), filter[1].mCoeffs[k]) << k;
+    }
+  }
+}
+
+} // namespace
