@@ -272,43 +272,37 @@ inline void ResamplerOutputs(const double* w, const int* pos, int count, const V
 //
 // Writes those calls' results (y - offset, to dst + 2 * m for call m) and
 // the other calls, in order, to rest; returns how many those are. `sparse` as
-// for ResamplerOutputs must hold. run is scratch memory of kHistory + calls
-// ints.
-inline int ConstantWindowOutputs(const double* w, int calls, const V* c, const double* offsets, double* dst, int* rest,
-                                 int* run)
+// for ResamplerOutputs must hold.
+inline int ConstantWindowOutputs(const double* w, int calls, const V* c, const double* offsets, double* dst, int* rest)
 {
-  constexpr int kOddPositions = halfband_detail::kAACentre; // odd distances 1, 3, .., 127
-  const int frames = OSAA::kHistory + calls;
+  constexpr int kNewest = OSAA::kHistory - 1; // call m's nearest odd position is frame kNewest + m
   // The value the first call's nearest odd position holds.
-  const V k = Ld(w + 2 * (OSAA::kHistory - 1));
+  const V k = Ld(w + 2 * kNewest);
   if (!NonZero(k))
   {
     for (int m = 0; m < calls; ++m)
       rest[m] = m;
     return calls;
   }
-  // run[f]: how many of the frames f, f - 2, f - 4, ... in a row hold k;
-  // the counts of the two parities are carried in registers.
-  const auto same = [&](int f) { return _mm_movemask_pd(_mm_cmpeq_pd(Ld(w + 2 * f), k)) == 3; };
-  int even = 0, odd = 0;
-  int f = 0;
-  for (; f + 2 <= frames; f += 2)
-  {
-    even = same(f) ? even + 1 : 0;
-    odd = same(f + 1) ? odd + 1 : 0;
-    run[f] = even;
-    run[f + 1] = odd;
-  }
-  if (f < frames)
-    run[f] = same(f) ? even + 1 : 0;
   V fixed = _mm_mul_pd(c[1], _mm_add_pd(k, k));
   for (int t = 3; t < halfband_detail::kAACentre; t += 2)
     fixed = _mm_add_pd(fixed, _mm_mul_pd(c[t], _mm_add_pd(k, k)));
   const V centre = c[halfband_detail::kAACentre];
+  // Call m's odd positions are the frames f = kNewest + m, f - 2, ..,
+  // f - 126 = m + 2; they all hold k when the latest frame of f's parity up
+  // to f that does not (bad[f % 2], -1 while there is none) lies below them.
+  const auto differs = [&](int f) { return _mm_movemask_pd(_mm_cmpeq_pd(Ld(w + 2 * f), k)) != 3; };
+  int bad[2] = {-1, -1};
+  for (int f = 0; f < kNewest; ++f)
+    if (differs(f))
+      bad[f & 1] = f;
   int left = 0;
   for (int m = 0; m < calls; ++m)
   {
-    if (run[OSAA::kHistory - 1 + m] < kOddPositions)
+    const int f = kNewest + m;
+    if (differs(f))
+      bad[f & 1] = f;
+    if (bad[f & 1] >= m + 2)
     {
       rest[left++] = m;
       continue;

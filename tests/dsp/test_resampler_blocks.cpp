@@ -193,8 +193,8 @@ TEST_F(ResamplerBlocks, ConstantWindowShortcutTakesOnlyWindowsConstantAtEveryOdd
   ASSERT_TRUE(LoadCoefficients(lanes, c));
 
   alignas(16) double shortcut[2 * calls], full[2 * calls];
-  int rest[calls], run[frames], all[calls];
-  const int left = ConstantWindowOutputs(w, calls, c, offsets, shortcut, rest, run);
+  int rest[calls], all[calls];
+  const int left = ConstantWindowOutputs(w, calls, c, offsets, shortcut, rest);
   for (int m = 0; m < calls; ++m)
     all[m] = m;
   ResamplerOutputs(w, all, calls, c, false, offsets, full, nullptr);
