@@ -10,42 +10,65 @@
 namespace velmora::dsp {
 
 // Loads the taps of both lanes; returns whether every tap at an even
-// distance from the centre (even k before the centre) is zero.
+// distance from the centre (even k before the centre) is zero. Two taps of
+// each lane at a time: k (even) and k + 1.
 template <class Filter>
 bool LoadCoefficients(Filter* const f[2], V* c)
 {
-  V evenNonZero = _mm_setzero_pd(); // all bits clear while every even tap compares equal to zero
-  for (int k = 0; k < Filter::kTaps; ++k)
+  static_assert(Filter::kTaps % 2 == 1);
+  constexpr int last = Filter::kTaps - 1; // the centre
+  V evenNonZero = _mm_setzero_pd();       // all bits clear while every even tap compares equal to zero
+  for (int k = 0; k < last; k += 2)
   {
-    c[k] = Pair(f[0]->mCoeffs[k], f[1]->mCoeffs[k]);
-    if (k % 2 == 0 && k != Filter::kTaps - 1)
-      evenNonZero = _mm_or_pd(evenNonZero, _mm_cmpneq_pd(c[k], _mm_setzero_pd()));
+    const V left = Ld(f[0]->mCoeffs + k);
+    const V right = Ld(f[1]->mCoeffs + k);
+    c[k] = _mm_unpacklo_pd(left, right);
+    c[k + 1] = _mm_unpackhi_pd(left, right);
+    evenNonZero = _mm_or_pd(evenNonZero, _mm_cmpneq_pd(c[k], _mm_setzero_pd()));
   }
+  c[last] = Pair(f[0]->mCoeffs[last], f[1]->mCoeffs[last]);
   return _mm_movemask_pd(evenNonZero) == 0;
 }
 
-// History (newest first) -> work buffer (oldest first).
+// History (newest first) -> work buffer (oldest first). Two values of each
+// lane at a time: frames t and t + 1 are history entries n - 1 - t and
+// n - 2 - t, the high and low halves of one load.
 template <class Filter>
 void LoadHistory(Filter* const f[2], double* w)
 {
   constexpr int n = Filter::kHistory;
-  for (int t = 0; t < n; ++t)
+  int t = 0;
+  for (; t + 2 <= n; t += 2)
   {
-    w[2 * t] = f[0]->mHistory[n - 1 - t];
-    w[2 * t + 1] = f[1]->mHistory[n - 1 - t];
+    const V left = Ld(f[0]->mHistory + n - 2 - t);
+    const V right = Ld(f[1]->mHistory + n - 2 - t);
+    St(w + 2 * t, _mm_unpackhi_pd(left, right));
+    St(w + 2 * t + 2, _mm_unpacklo_pd(left, right));
   }
+  if (t < n)
+    St(w + 2 * t, Pair(f[0]->mHistory[n - 1 - t], f[1]->mHistory[n - 1 - t]));
 }
 
-// Work buffer -> history, after `values` new values were appended.
+// Work buffer -> history, after `values` new values were appended. History
+// entries k and k + 1 are frames newest - k and newest - k - 1.
 template <class Filter>
 void StoreHistory(Filter* const f[2], const double* w, int values)
 {
   constexpr int n = Filter::kHistory;
   const int newest = n - 1 + values;
-  for (int k = 0; k < n; ++k)
+  int k = 0;
+  for (; k + 2 <= n; k += 2)
   {
-    f[0]->mHistory[k] = w[2 * (newest - k)];
-    f[1]->mHistory[k] = w[2 * (newest - k) + 1];
+    const V a = Ld(w + 2 * (newest - k));
+    const V b = Ld(w + 2 * (newest - k - 1));
+    St(f[0]->mHistory + k, _mm_unpacklo_pd(a, b));
+    St(f[1]->mHistory + k, _mm_unpackhi_pd(a, b));
+  }
+  if (k < n)
+  {
+    const V a = Ld(w + 2 * (newest - k));
+    f[0]->mHistory[k] = Left(a);
+    f[1]->mHistory[k] = Right(a);
   }
 }
 
@@ -249,43 +272,37 @@ inline void ResamplerOutputs(const double* w, const int* pos, int count, const V
 //
 // Writes those calls' results (y - offset, to dst + 2 * m for call m) and
 // the other calls, in order, to rest; returns how many those are. `sparse` as
-// for ResamplerOutputs must hold. run is scratch memory of kHistory + calls
-// ints.
-inline int ConstantWindowOutputs(const double* w, int calls, const V* c, const double* offsets, double* dst, int* rest,
-                                 int* run)
+// for ResamplerOutputs must hold.
+inline int ConstantWindowOutputs(const double* w, int calls, const V* c, const double* offsets, double* dst, int* rest)
 {
-  constexpr int kOddPositions = halfband_detail::kAACentre; // odd distances 1, 3, .., 127
-  const int frames = OSAA::kHistory + calls;
+  constexpr int kNewest = OSAA::kHistory - 1; // call m's nearest odd position is frame kNewest + m
   // The value the first call's nearest odd position holds.
-  const V k = Ld(w + 2 * (OSAA::kHistory - 1));
+  const V k = Ld(w + 2 * kNewest);
   if (!NonZero(k))
   {
     for (int m = 0; m < calls; ++m)
       rest[m] = m;
     return calls;
   }
-  // run[f]: how many of the frames f, f - 2, f - 4, ... in a row hold k;
-  // the counts of the two parities are carried in registers.
-  const auto same = [&](int f) { return _mm_movemask_pd(_mm_cmpeq_pd(Ld(w + 2 * f), k)) == 3; };
-  int even = 0, odd = 0;
-  int f = 0;
-  for (; f + 2 <= frames; f += 2)
-  {
-    even = same(f) ? even + 1 : 0;
-    odd = same(f + 1) ? odd + 1 : 0;
-    run[f] = even;
-    run[f + 1] = odd;
-  }
-  if (f < frames)
-    run[f] = same(f) ? even + 1 : 0;
   V fixed = _mm_mul_pd(c[1], _mm_add_pd(k, k));
   for (int t = 3; t < halfband_detail::kAACentre; t += 2)
     fixed = _mm_add_pd(fixed, _mm_mul_pd(c[t], _mm_add_pd(k, k)));
   const V centre = c[halfband_detail::kAACentre];
+  // Call m's odd positions are the frames f = kNewest + m, f - 2, ..,
+  // f - 126 = m + 2; they all hold k when the latest frame of f's parity up
+  // to f that does not (bad[f % 2], -1 while there is none) lies below them.
+  const auto differs = [&](int f) { return _mm_movemask_pd(_mm_cmpeq_pd(Ld(w + 2 * f), k)) != 3; };
+  int bad[2] = {-1, -1};
+  for (int f = 0; f < kNewest; ++f)
+    if (differs(f))
+      bad[f & 1] = f;
   int left = 0;
   for (int m = 0; m < calls; ++m)
   {
-    if (run[OSAA::kHistory - 1 + m] < kOddPositions)
+    const int f = kNewest + m;
+    if (differs(f))
+      bad[f & 1] = f;
+    if (bad[f & 1] >= m + 2)
     {
       rest[left++] = m;
       continue;

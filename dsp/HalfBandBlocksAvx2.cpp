@@ -199,6 +199,56 @@ VELMORA_AVX2 inline void PairedSums(const double* const cls[2], const int* a, co
     r[i] = Add(acc[i], Mul(centre, _mm256_loadu_pd(mid[i])));
 }
 
+// PairedSums for the P pairs (m0 + 4i, m0 + 4i + 2): the calls m0, m0 + 2,
+// .., m0 + 4P - 2 of one parity, as the calls of one sub-sample position
+// come with two per sample. Pair i reads its newer values at class index
+// N + 2i - h, so pair i + 1 reads at tap h + 2 the vector pair i read at
+// tap h: the newer vectors are loaded once and passed on, a window per
+// parity of h (win[q][i] holds pair i's vector of the last tap h with
+// h % 2 == q). Terms and order as PairedSums.
+template <int P>
+VELMORA_AVX2 inline void RegularPairedSums(const double* const cls[2], int m0, const V* c, W* r)
+{
+  const int p = m0 & 1;
+  const double* newer = cls[p] + 2 * ((128 + m0 - p) / 2);  // pair i, tap h: newer + 4i - 2h
+  const double* older = cls[p] + 2 * ((2 + m0 - p) / 2);    // pair i, tap h: older + 4i + 2h
+  const double* mid = cls[1 - p] + 2 * ((64 + m0 + p) / 2); // pair i: mid + 4i
+  W win[2][P];
+  W acc[P];
+  {
+    const W c1 = Both(c[1]);
+    const W c3 = Both(c[3]);
+#pragma GCC unroll 8
+    for (int i = 0; i < P; ++i)
+    {
+      win[0][i] = _mm256_loadu_pd(newer + 4 * i);
+      win[1][i] = _mm256_loadu_pd(newer + 4 * i - 2);
+      acc[i] = Mul(c1, Add(win[0][i], _mm256_loadu_pd(older + 4 * i)));
+      acc[i] = Add(acc[i], Mul(c3, Add(win[1][i], _mm256_loadu_pd(older + 4 * i + 2))));
+    }
+  }
+  for (int h = 2; 2 * h + 1 < kAACentre; h += 2)
+  {
+#pragma GCC unroll 2
+    for (int q = 0; q < 2; ++q)
+    {
+      const int t = h + q;
+#pragma GCC unroll 8
+      for (int i = P - 1; i > 0; --i)
+        win[q][i] = win[q][i - 1];
+      win[q][0] = _mm256_loadu_pd(newer - 2 * t);
+      const W ck = Both(c[2 * t + 1]);
+#pragma GCC unroll 8
+      for (int i = 0; i < P; ++i)
+        acc[i] = Add(acc[i], Mul(ck, Add(win[q][i], _mm256_loadu_pd(older + 4 * i + 2 * t))));
+    }
+  }
+  const W centre = Both(c[kAACentre]);
+#pragma GCC unroll 8
+  for (int i = 0; i < P; ++i)
+    r[i] = Add(acc[i], Mul(centre, _mm256_loadu_pd(mid + 4 * i)));
+}
+
 template <int P>
 VELMORA_AVX2 inline void PairedGroup(const double* const cls[2], const int* a, const int* aSlot, const int* bSlot,
                                      const V* c, const double* offsets, double* dst)
@@ -212,6 +262,34 @@ VELMORA_AVX2 inline void PairedGroup(const double* const cls[2], const int* a, c
     const W out = _mm256_sub_pd(r[i], Join(offsets + 2 * m, offsets + 2 * (m + 2)));
     _mm_storeu_pd(dst + 2 * aSlot[i], _mm256_castpd256_pd128(out));
     _mm_storeu_pd(dst + 2 * bSlot[i], _mm256_extractf128_pd(out, 1));
+  }
+}
+
+// The calls pos[0] + 2j, j < kRegularCalls: four pairs of RegularPairedSums.
+constexpr int kRegularCalls = 8;
+
+inline bool Regular(const int* pos)
+{
+  bool regular = true;
+  for (int j = 1; j < kRegularCalls; ++j)
+    regular &= pos[j] == pos[0] + 2 * j;
+  return regular;
+}
+
+// Those calls' results, call pos[0] + 2j to dst + 2 * at[j].
+VELMORA_AVX2 inline void RegularGroup(const double* const cls[2], int m0, const int* at, const V* c,
+                                      const double* offsets, double* dst)
+{
+  constexpr int P = kRegularCalls / 2;
+  W r[P];
+  RegularPairedSums<P>(cls, m0, c, r);
+#pragma GCC unroll 8
+  for (int i = 0; i < P; ++i)
+  {
+    const int m = m0 + 4 * i;
+    const W out = _mm256_sub_pd(r[i], Join(offsets + 2 * m, offsets + 2 * (m + 2)));
+    _mm_storeu_pd(dst + 2 * at[2 * i], _mm256_castpd256_pd128(out));
+    _mm_storeu_pd(dst + 2 * at[2 * i + 1], _mm256_extractf128_pd(out, 1));
   }
 }
 
@@ -245,6 +323,12 @@ VELMORA_AVX2 void SparseResamplerOutputs(const double* w, const int* pos, int co
   for (int j = 0; j < count;)
   {
     const int m = pos[j];
+    if (j + kRegularCalls <= count && Regular(pos + j))
+    {
+      RegularGroup(cls, m, slot ? slot + j : pos + j, c, offsets, dst);
+      j += kRegularCalls;
+      continue;
+    }
     if (j + 1 < count && pos[j + 1] == m + 2)
     {
       a[pairs] = m;

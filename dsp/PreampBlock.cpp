@@ -130,9 +130,8 @@ struct Scratch
   alignas(16) double curve[2 * kMaxEvals]; // saturator arguments, then the curve's values
 
   int callIndex[kMaxEvals]; // up-sampler calls that need their full sums
-  int run[kAAHist + kMaxEvals];
-  int downCall[kChunk];   // down-sampler call whose output a sample keeps
-  int downSample[kChunk]; // ... and that sample
+  int downCall[kChunk];     // down-sampler call whose output a sample keeps
+  int downSample[kChunk];   // ... and that sample
 };
 
 // The settings are read in the order the per-sample chain reads them: at the
@@ -280,7 +279,7 @@ void RunEvaluations(OSAA* const up[2], OSAA* const down[2], Scratch& s, const do
     const bool upSparse = upTapsSparse && AllFinite(s.up, kAAHist + calls);
     int full = calls;
     if (upSparse)
-      full = ConstantWindowOutputs(s.up, calls, cUp, s.upOffset, s.t, s.callIndex, s.run);
+      full = ConstantWindowOutputs(s.up, calls, cUp, s.upOffset, s.t, s.callIndex);
     else
       for (int m = 0; m < calls; ++m)
         s.callIndex[m] = m;

@@ -193,8 +193,8 @@ TEST_F(ResamplerBlocks, ConstantWindowShortcutTakesOnlyWindowsConstantAtEveryOdd
   ASSERT_TRUE(LoadCoefficients(lanes, c));
 
   alignas(16) double shortcut[2 * calls], full[2 * calls];
-  int rest[calls], run[frames], all[calls];
-  const int left = ConstantWindowOutputs(w, calls, c, offsets, shortcut, rest, run);
+  int rest[calls], all[calls];
+  const int left = ConstantWindowOutputs(w, calls, c, offsets, shortcut, rest);
   for (int m = 0; m < calls; ++m)
     all[m] = m;
   ResamplerOutputs(w, all, calls, c, false, offsets, full, nullptr);
@@ -210,6 +210,113 @@ TEST_F(ResamplerBlocks, ConstantWindowShortcutTakesOnlyWindowsConstantAtEveryOdd
       continue;
     for (int lane = 0; lane < 2; ++lane)
       EXPECT_TRUE(SameValue(shortcut[2 * m + lane], full[2 * m + lane])) << "call " << m << " lane " << lane;
+  }
+}
+
+} // namespace
+
+namespace {
+
+using velmora::test::kMaxEvals;
+
+// The sums that skip the zero taps, at the call lists the kernel hands them
+// (one sub-sample position of two: runs of calls two apart, stored packed or
+// in place), against the full sums over the same buffer. Breaks in a run, a
+// run cut short by the end of the list and calls of both parities test the
+// way the lists are split into regular groups, pairs and single calls.
+TEST_F(ResamplerBlocks, SparseSumsAtEveryOtherCallMatchTheFullSums)
+{
+  std::vector<int> evenCalls, oddCalls, broken, mixed;
+  for (int m = 0; m < kMaxEvals; m += 2)
+  {
+    evenCalls.push_back(m);
+    oddCalls.push_back(m + 1);
+  }
+  for (int m = 0; m < 60; m += 2)
+    if (m != 16 && m != 34)
+      broken.push_back(m);
+  for (int m = 1; m < 23; m += 2)
+    mixed.push_back(m);
+  for (int m = 24; m < 40; m += 2)
+    mixed.push_back(m);
+  mixed.push_back(41);
+  const std::vector<int>* lists[] = {&evenCalls, &oddCalls, &broken, &mixed};
+
+  OSAA filter[2];
+  OSAA* lanes[2] = {&filter[0], &filter[1]};
+  V c[OSAA::kTaps];
+  ASSERT_TRUE(LoadCoefficients(lanes, c));
+  for (Material material : {Material::Ordinary, Material::SignedZeros, Material::Tiny})
+  {
+    std::mt19937 rng(23);
+    alignas(16) double w[2 * (kAAHist + kMaxEvals)];
+    for (int i = 0; i < 2 * (kAAHist + kMaxEvals); ++i)
+      w[i] = Value(rng, material, i / 2);
+    alignas(16) double offsets[2 * kMaxEvals];
+    for (int m = 0; m < kMaxEvals; ++m)
+      offsets[2 * m] = offsets[2 * m + 1] = m % 2 ? -1e-15 : 1e-15;
+    int all[kMaxEvals];
+    for (int m = 0; m < kMaxEvals; ++m)
+      all[m] = m;
+    alignas(16) double full[2 * kMaxEvals];
+    ResamplerOutputs(w, all, kMaxEvals, c, false, offsets, full, nullptr);
+    for (const std::vector<int>* list : lists)
+      for (bool packed : {false, true})
+      {
+        SCOPED_TRACE(testing::Message() << "material " << static_cast<int>(material) << " list of " << list->size()
+                                        << " from " << list->front() << " packed " << packed);
+        const int count = static_cast<int>(list->size());
+        std::vector<int> slots(count);
+        for (int j = 0; j < count; ++j)
+          slots[j] = j;
+        alignas(16) double sparse[2 * kMaxEvals];
+        velmora::dsp::ActiveHalfBandKernels().resamplerOutputs(w, list->data(), count, c, true, offsets, sparse,
+                                                               packed ? slots.data() : nullptr);
+        for (int j = 0; j < count; ++j)
+        {
+          const int m = (*list)[j];
+          const int at = packed ? j : m;
+          for (int lane = 0; lane < 2; ++lane)
+            ASSERT_TRUE(SameValue(sparse[2 * at + lane], full[2 * m + lane]))
+              << "call " << m << " lane " << lane << ": " << sparse[2 * at + lane] << " vs " << full[2 * m + lane];
+        }
+      }
+  }
+}
+
+} // namespace
+
+namespace {
+
+// The taps as loaded pair up the two lanes' taps, and the sums may skip the
+// even taps only while every one of them in both lanes is zero: a non-zero
+// even tap at either end or in either lane is seen, the centre and the odd
+// taps are not even taps.
+TEST(ResamplerTaps, LoadedPairwiseAndSparseOnlyWhileEveryEvenTapIsZero)
+{
+  struct Case
+  {
+    int lane, k;
+    bool sparse;
+  };
+  const Case cases[] = {{-1, 0, true},  {0, 0, false}, {1, 0, false}, {0, 62, false},
+                        {1, 30, false}, {0, 64, true}, {1, 63, true}};
+  for (const Case& t : cases)
+  {
+    SCOPED_TRACE(testing::Message() << "lane " << t.lane << " tap " << t.k);
+    OSAA filter[2];
+    OSAA* lanes[2] = {&filter[0], &filter[1]};
+    for (int k = 0; k < OSAA::kTaps; ++k)
+      filter[1].mCoeffs[k] = -filter[0].mCoeffs[k] * 0.5;
+    if (t.lane >= 0)
+      filter[t.lane].mCoeffs[t.k] += 1e-3;
+    V c[OSAA::kTaps];
+    EXPECT_EQ(LoadCoefficients(lanes, c), t.sparse);
+    for (int k = 0; k < OSAA::kTaps; ++k)
+    {
+      ASSERT_EQ(velmora::dsp::Left(c[k]), filter[0].mCoeffs[k]) << k;
+      ASSERT_EQ(velmora::dsp::Right(c[k]), filter[1].mCoeffs[k]) << k;
+    }
   }
 }
 
