@@ -7,13 +7,16 @@
 // audio per second of one core). After the run it prints to standard error
 // how many times faster than the reading the block kernel was, from the
 // medians when there are repetitions and from the means otherwise; standard
-// output stays what the chosen format makes of it.
+// output stays what the chosen format makes of it. With repetitions it also
+// gives the ratio of the fastest repetitions: on a shared machine, where a
+// neighbour's load slows some repetitions, that one is the steadier figure.
 //
-// Side by side: taskset -c 2 velmora-bench --benchmark_repetitions=9
-//   --benchmark_enable_random_interleaving=true
+// Side by side: taskset -c 2 velmora-bench --benchmark_repetitions=15
+//   --benchmark_min_time=0.2 --benchmark_enable_random_interleaving=true
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -127,6 +130,7 @@ public:
       {
         Sum& sum = mSum[name];
         sum.total += run.GetAdjustedRealTime();
+        sum.fastest = sum.count == 0 ? run.GetAdjustedRealTime() : std::min(sum.fastest, run.GetAdjustedRealTime());
         ++sum.count;
       }
     }
@@ -148,6 +152,12 @@ public:
         std::fprintf(stderr, "ratio %s: %.2fx (reference %.1f ns/frame, kernel %.1f ns/frame, %s)\n",
                      name.substr(at + 13).c_str(), plain / kernel, plain / kBlock, kernel / kBlock,
                      mMedian.count(name) && mMedian.count(reference) ? "medians" : "means");
+      const auto k = mSum.find(name);
+      const auto r = mSum.find(reference);
+      if (k != mSum.end() && r != mSum.end() && k->second.count > 1 && r->second.count > 1)
+        std::fprintf(stderr, "ratio %s: %.2fx (reference %.1f ns/frame, kernel %.1f ns/frame, fastest of %d and %d)\n",
+                     name.substr(at + 13).c_str(), r->second.fastest / k->second.fastest, r->second.fastest / kBlock,
+                     k->second.fastest / kBlock, r->second.count, k->second.count);
     }
   }
 
@@ -155,6 +165,7 @@ private:
   struct Sum
   {
     double total = 0.0;
+    double fastest = 0.0;
     int count = 0;
   };
 
