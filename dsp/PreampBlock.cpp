@@ -79,60 +79,9 @@ constexpr int kMaxEvals = kPreampChunkEvals;
 constexpr int kAAHist = OSAA::kHistory; // 129
 constexpr int kEQHist = OSEQ::kHistory; // 65
 
-// What one saturator evaluation is: at the base rate, or the first or a
-// further sub-sample of an oversampled sample.
-enum EvalKind : uint8_t
-{
-  kBaseRate,
-  kFirstSubSample,
-  kFurtherSubSample
-};
-
-// Scratch memory for one chunk; lives on the audio thread's stack. Signal
-// buffers hold both channels interleaved (left, right) so one aligned load
-// fetches a frame.
-//
-// A chunk holds up to kChunk frames and kMaxEvals saturator evaluations. A
-// sample whose sub-samples do not all fit stays open at the end of the
-// chunk: its further sub-samples run in rounds of up to kMaxEvals before its
-// closing settings are read and the chunk's last stages run.
-struct Scratch
-{
-  int frames = 0;    // samples begun in this chunk
-  int evals = 0;     // evaluations read for the current round
-  int subEvals = 0;  // ... of which oversampled sub-samples
-  int nextSub = 0;   // index of the open sample's next sub-sample
-  bool open = false; // the last sample still has sub-samples or settings to read
-
-  // Settings of each sample, read in the chain's order.
-  double d[kChunk];       // the denormal offset of the sample, before its flip
-  double gainIn[kChunk];  // mode gain at the input
-  double gainOut[kChunk]; // mode gain at the division
-  double outputGain[kChunk];
-  double phase[kChunk];
-  int32_t engaged[kChunk];
-  double pad[kMaxEvals]; // per saturator evaluation
-  double drive[kMaxEvals];
-  int evalFrame[kMaxEvals]; // the sample an evaluation belongs to
-  EvalKind evalKind[kMaxEvals];
-
-  // Filter work buffers: the old history in time order, then the round's
-  // new values.
-  alignas(16) double dec[2 * (kEQHist + 2 * kChunk)];
-  alignas(16) double up[2 * (kAAHist + kMaxEvals)];
-  alignas(16) double down[2 * (kAAHist + kMaxEvals)];
-  alignas(16) double upOffset[2 * kMaxEvals]; // the offset each call added
-  alignas(16) double downOffset[2 * kMaxEvals];
-
-  alignas(16) double y[2 * kChunk];        // decimator output; then the pre-shelf output
-  alignas(16) double t[2 * kMaxEvals];     // up-sampler output
-  alignas(16) double s[2 * kChunk];        // saturator stage output
-  alignas(16) double curve[2 * kMaxEvals]; // saturator arguments, then the curve's values
-
-  int callIndex[kMaxEvals]; // up-sampler calls that need their full sums
-  int downCall[kChunk];     // down-sampler call whose output a sample keeps
-  int downSample[kChunk];   // ... and that sample
-};
+using Scratch = PreampScratch;
+using EvalKind = PreampScratch::EvalKind;
+using enum PreampScratch::EvalKind;
 
 // The settings are read in the order the per-sample chain reads them: at the
 // start of a sample the mode gain and the oversampling factor, then pad and
@@ -469,7 +418,7 @@ int32_t ProcessPreampBlock(PreampState& p, double fs, double** inputs, double** 
   {
     double* const in[2] = {inputs[0], inputs[1]};
     double* const out[2] = {outputs[0], outputs[1]};
-    Scratch s;
+    Scratch& s = p.mScratch;
     ReadChunkSettings(p, s, std::min(kChunk, nFrames));
     int done = 0;
     while (done < nFrames)

@@ -9,11 +9,6 @@
 
 namespace velmora::dsp {
 
-// The kernel works through a block in chunks of up to this many frames and
-// this many saturator evaluations (sub-samples).
-inline constexpr int kPreampChunkFrames = 128;
-inline constexpr int kPreampChunkEvals = 2 * kPreampChunkFrames;
-
 // The per-block coefficient set-up of all eight filter records for the
 // sample rate fs. The settings are read once for both channels.
 void SetUpPreampFilters(PreampState& p, double fs);

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "dsp/HalfBandFilters.h"
+#include "dsp/PreampScratch.h"
 #include "dsp/SVF.h"
 
 namespace velmora::dsp {
@@ -48,6 +49,9 @@ struct PreampState
   double mDcY1L = 0.0, mDcY1R = 0.0;
 
   OSAA mUpsamplerL, mDownsamplerL, mUpsamplerR, mDownsamplerR;
+
+  // The block kernel's working memory, valid only while a block runs.
+  PreampScratch mScratch;
 };
 
 } // namespace velmora::dsp

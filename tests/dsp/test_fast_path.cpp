@@ -91,7 +91,7 @@ VelmoraSettings RandomSettings(std::mt19937& rng, bool allowOdd)
   SetMode(s, pick(4));
   if (allowOdd && pick(6) == 0)
   {
-    const int32_t odd[] = {1, 3, 4, -1, 300};
+    const int32_t odd[] = {1, 3, 4, -1, velmora::dsp::kPreampChunkEvals + 44};
     s.oversampleFactor = odd[pick(5)];
   }
   return s;
