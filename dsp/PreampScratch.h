@@ -61,14 +61,14 @@ struct PreampScratch
   alignas(16) double upOffset[2 * kEvals]; // the offset each call added
   alignas(16) double downOffset[2 * kEvals];
 
-  alignas(16) double y[2 * kFrames];        // decimator output; then the pre-shelf output
+  alignas(16) double y[2 * kFrames];    // decimator output; then the pre-shelf output
   alignas(16) double t[2 * kEvals];     // up-sampler output
-  alignas(16) double s[2 * kFrames];        // saturator stage output
+  alignas(16) double s[2 * kFrames];    // saturator stage output
   alignas(16) double curve[2 * kEvals]; // saturator arguments, then the curve's values
 
-  int callIndex[kEvals]; // up-sampler calls that need their full sums
-  int downCall[kFrames];     // down-sampler call whose output a sample keeps
-  int downSample[kFrames];   // ... and that sample
+  int callIndex[kEvals];   // up-sampler calls that need their full sums
+  int downCall[kFrames];   // down-sampler call whose output a sample keeps
+  int downSample[kFrames]; // ... and that sample
 };
 
 } // namespace velmora::dsp
