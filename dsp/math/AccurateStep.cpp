@@ -1,38 +1,76 @@
-// Accurate step: fixed-point numbers of six 64-bit words, one word of integer
-// part and 320 bits after the point, handled with exact integer operations
-// (unsigned __int128 products). Every operation truncates below 2^-320.
+// Accurate step: fixed-point numbers of four 64-bit words, one word of
+// integer part and 192 bits after the point, handled with exact integer
+// operations (unsigned __int128 products). Every operation truncates below
+// U = 2^-192, and each truncation is an error in [0, U).
 //
-// Precision, set against the hardness of each function:
-// - exp: the argument is reduced exactly, x = k ln2 + r with 0 <= r < ln 2,
-//   up to k * 2^-320 <= 2^-309 (ln 2 is held to 2^-320). exp(r) is the
-//   square, ten times over, of a degree-28 Taylor sum at s = r / 2^10
-//   (s < 2^-10.5, so the truncated terms are below 2^-330). The sum carries
-//   at most 2^-314 of truncation error; each squaring doubles the relative
-//   error and adds 2^-320, so exp(r) comes out within 2^-300 relative, about
-//   245 bits more than a double. The hardest binary64 inputs of exp need 157
-//   bits in all (113 for |x| >= 2^-30), so the approximation and exp(x) round
-//   the same way. Subnormal results are rounded once, at 2^-1074.
-// - tanh: tanh(a) = (1 - u) / (1 + u) with u = exp(-2a) from the same
-//   evaluation (relative error 2^-300, absolute below 2^-299 as u <= 1).
-//   1 - u >= 2^-26 on the domain, so the numerator is within 2^-273
-//   relative; the reciprocal of 1 + u comes from Newton steps to 2^-316 and
-//   the quotient is within 2^-270 relative. The published search for hard
-//   cases of tanh covers the whole range from 0x1.d12ed0af1a27fp-27 to the
-//   saturation threshold (every case with 43 or more identical bits after the
-//   round bit); its hardest case has 78.5 such bits (below 2^-10; about 60
-//   from 2^-10 to 0.25 and 57 above), so 133 bits in all suffice.
+// exp(x), term by term (s < ln 2 / 2^10 < 2^-10.52 throughout):
+// - reduction: x = k ln 2 + r with 0 <= r < L, computed exactly from L, ln 2
+//   truncated to 192 bits (the top three words of kLn2Words, so
+//   0 <= ln 2 - L < U). |k| <= 1076 on the domain, so r is off by
+//   |k| (ln 2 - L) < 1076 U, a relative error of exp(r) below 1076 U
+//   (the one term that does not pass through the squarings; for tanh's
+//   arguments |k| <= 56, so 56 U).
+// - s = r / 2^10, truncated: off by less than U, a relative error of exp(s)
+//   below U.
+// - Taylor sum of degree 14 at s, by Horner's rule: the first dropped term is
+//   s^15 / 15! < 2^-198.18 = 0.014 U; the coefficients 1/n! are each within
+//   4/3 U (each is the last one divided by n and truncated; 1/0!, 1/1! and
+//   1/2! are exact), and each product is truncated once; the factor s damps
+//   all but the last step's truncation, so the sum is within
+//   U (1 + s + 2.5 s^2) + 0.014 U < 1.015 U of exp(s). With the truncation of
+//   s, p is within 2.015 U = 2^-190.98 relative of exp(r / 2^10) (p >= 1).
+// - ten squarings: p stays >= 1, and each truncated square doubles the
+//   relative error (plus its square) and adds at most U, so exp(r) comes out
+//   within 2^10 2.015 U + 1023 U < 3087 U < 2^-180.40 relative.
+// In all exp(x) is approximated within (3087 + 1076) U < 2^-179.97 relative.
+// The hardest binary64 inputs of exp need 157 bits in all (113 for
+// |x| >= 2^-30): a margin of 22 bits over the whole domain and of 66 bits for
+// |x| >= 2^-30. Subnormal results are rounded once, at 2^-1074, from the
+// same approximation.
+//
+// tanh(a) = (1 - u) / (1 + u) with u = exp(-2a) = m 2^k, k in [-56, -1]:
+// - m 2^k within (3087 + 56) U of u relative, then shifted right by -k bits
+//   and truncated (another U): |du| < 3144 U < 2^-180.38 (u < 1).
+// - numerator 1 - u, exact from u: 1 - u >= 1 - exp(-2 0x1.d12ed0af1a28p-27)
+//   > 2^-25.138 on the domain, so it is within 2^-180.38 / 2^-25.138
+//   < 2^-155.24 relative: the cancellation costs 25 bits, the one large term.
+// - denominator 1 + u in [1, 2): within 2^-180.38 relative.
+// - reciprocal of 1 + u by Newton's steps y <- y (2 - (1 + u) y) from the
+//   double 1 / (1 + u) of the top two words (|1 - (1 + u) y| is below
+//   2^-64 + 2^-53 + 2^-53 from the sum and 2^-53 from the division,
+//   < 2^-51.41): each step squares that error and its two truncations add at
+//   most 3 U, so two steps give 2^-102.83 and then 2^-205.66 + 3 U
+//   < 2^-190.41 relative.
+// - quotient (1 - u) y truncated: tanh(a) > 2^-26.14, so U is below 2^-165.86
+//   relative.
+// In all tanh(a) is approximated within 2^-155.24 + 2^-180.38 + 2^-190.41 +
+// 2^-165.86 < 2^-155.2 relative. The published search for hard cases of tanh
+// covers the whole range from 0x1.d12ed0af1a27fp-27 to the saturation
+// threshold (every case with 43 or more identical bits after the round bit);
+// its hardest case has 78.5 such bits (below 2^-10; about 60 from 2^-10 to
+// 0.25 and 57 above), so 133 bits in all suffice: a margin of 22 bits.
+//
 // The exact value is never a midpoint between doubles (exp and tanh of a
 // nonzero rational are transcendental), so rounding the approximation to
 // nearest gives the correctly rounded result.
 //
+// The arguments fit the fixed point exactly: exp's start above 2^-54 (their
+// last bit is at 2^-106 or above), tanh's at 0x1.d12ed0af1a28p-27, so -2a has
+// its last bit at 2^-78 or above, and the seed of the reciprocal lies in
+// [1/2, 1] (last bit at 2^-54 or above); all lie far above 2^-192.
+//
 // Everything here is integer arithmetic except two seeds taken from doubles
 // (normal values), so flush-to-zero and denormals-are-zero cannot change it.
+// Real time: fixed-size arrays on the stack and loops of fixed length (but
+// the reduction's corrections of k, which take at most two turns in all);
+// nothing is allocated.
 
 #include "dsp/math/AccurateStep.h"
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 
 #include "dsp/math/MathConstants.h"
 
@@ -42,11 +80,11 @@ namespace {
 using u64 = uint64_t;
 using u128 = unsigned __int128;
 
-constexpr int kWords = 6;
-constexpr int kFracBits = 320;
+constexpr int kWords = 4;
+constexpr int kFracBits = 192;
 
 // Unsigned (or, where said, two's complement) fixed-point value:
-// sum of w[i] * 2^(64 i - 320).
+// sum of w[i] * 2^(64 i - 192).
 struct Fixed
 {
   u64 w[kWords];
@@ -54,13 +92,13 @@ struct Fixed
 
 constexpr Fixed Zero()
 {
-  return Fixed{{0, 0, 0, 0, 0, 0}};
+  return Fixed{};
 }
 
 constexpr Fixed Integer(u64 n)
 {
   Fixed f = Zero();
-  f.w[5] = n;
+  f.w[kWords - 1] = n;
   return f;
 }
 
@@ -92,7 +130,7 @@ constexpr Fixed Sub(const Fixed& a, const Fixed& b)
 
 constexpr bool IsNegative(const Fixed& a)
 {
-  return (a.w[5] >> 63) != 0;
+  return (a.w[kWords - 1] >> 63) != 0;
 }
 
 constexpr bool Less(const Fixed& a, const Fixed& b)
@@ -168,7 +206,7 @@ constexpr Fixed ShiftRight(const Fixed& a, int n)
   return r;
 }
 
-// Bit `pos` of the value read as a 384-bit integer.
+// Bit `pos` of the value read as a 256-bit integer.
 constexpr u64 Bit(const Fixed& a, int pos)
 {
   if (pos < 0 || pos >= 64 * kWords)
@@ -176,7 +214,7 @@ constexpr u64 Bit(const Fixed& a, int pos)
   return (a.w[pos / 64] >> (pos % 64)) & 1;
 }
 
-// Bits [pos, pos + 53) of the value read as a 384-bit integer (pos >= 0).
+// Bits [pos, pos + 53) of the value read as a 256-bit integer (pos >= 0).
 constexpr u64 Bits53(const Fixed& a, int pos)
 {
   const Fixed s = ShiftRight(a, pos);
@@ -191,7 +229,7 @@ constexpr int LeadingBit(const Fixed& a)
   return -1;
 }
 
-// |d| as a fixed-point value, exactly: d has no bits below 2^-320.
+// |d| as a fixed-point value, exactly: d has no bits below 2^-192.
 Fixed FromDouble(double d)
 {
   const u64 bits = std::bit_cast<u64>(d) & 0x7fffffffffffffffull;
@@ -228,23 +266,28 @@ double RoundToDouble(const Fixed& m, int scale)
   return std::bit_cast<double>(bits);
 }
 
+// ln 2 truncated below 2^-192: the top fraction words of kLn2Words (itself
+// a truncation, so this is one too).
 constexpr Fixed Ln2()
 {
+  constexpr int kSkipped = static_cast<int>(std::size(kLn2Words)) - (kWords - 1);
+  static_assert(kSkipped >= 0);
   Fixed f = Zero();
-  for (int i = 0; i < 5; ++i)
-    f.w[i] = kLn2Words[i];
+  for (int i = 0; i < kWords - 1; ++i)
+    f.w[i] = kLn2Words[i + kSkipped];
   return f;
 }
 
-constexpr int kTaylorTerms = 28;
+constexpr int kTaylorTerms = 14;
 constexpr int kSquarings = 10;
+constexpr int kNewtonSteps = 2;
 
 struct TaylorTable
 {
   Fixed c[kTaylorTerms + 1];
 };
 
-// 1 / n! for n = 0..28, each truncated below 2^-320.
+// 1 / n! for n = 0..14, each truncated below 2^-192.
 constexpr TaylorTable MakeTaylor()
 {
   TaylorTable t{};
@@ -267,17 +310,18 @@ struct Scaled
   int k;   // value m * 2^k
 };
 
-// exp(x) for finite |x| < 746 with no bits of x below 2^-320.
+// exp(x) for finite |x| < 746 with no bits of x below 2^-192.
 Scaled ExpScaled(double x)
 {
-  // Truncation towards zero: off by at most one from floor(x / ln 2).
+  // Truncation towards zero of a rounded product: within two of
+  // floor(x / ln 2) (two only where x / ln 2 lies within 2^-41 of an integer).
   long k = static_cast<long>(x * 1.4426950408889634);
   Fixed r = FromDouble(x);
   if (x < 0)
     r = Sub(Zero(), r);
   const Fixed kl = MulSmall(kLn2, static_cast<u64>(k < 0 ? -k : k));
   r = k < 0 ? Add(r, kl) : Sub(r, kl);
-  // The estimate of k is at most one off: bring r into [0, ln 2).
+  // Bring r into [0, L), at most two turns in all.
   while (IsNegative(r))
   {
     r = Add(r, kLn2);
@@ -307,17 +351,17 @@ double ExpAccurate(double x)
 
 double TanhAccurate(double a)
 {
-  const Scaled e = ExpScaled(-2.0 * a); // k in [-56, 0]
+  const Scaled e = ExpScaled(-2.0 * a); // k in [-56, -1]
   const Fixed u = ShiftRight(e.m, -e.k);
   const Fixed one = Integer(1);
   const Fixed num = Sub(one, u);
   const Fixed den = Add(one, u);
-  // Newton steps for 1 / den from a 53-bit seed: 53, 106, 212, then the
-  // working precision.
-  const double denApprox = 1.0 + static_cast<double>(u.w[5]) + static_cast<double>(u.w[4]) * 0x1p-64;
+  // Newton steps for 1 / den from a seed good to 2^-51.41: 2^-102.83, then
+  // the working precision (2^-205.66 + 3 U).
+  const double denApprox = 1.0 + static_cast<double>(u.w[kWords - 1]) + static_cast<double>(u.w[kWords - 2]) * 0x1p-64;
   Fixed recip = FromDouble(1.0 / denApprox);
   const Fixed two = Integer(2);
-  for (int i = 0; i < 4; ++i)
+  for (int i = 0; i < kNewtonSteps; ++i)
     recip = Mul(recip, Sub(two, Mul(den, recip)));
   return RoundToDouble(Mul(num, recip), 0);
 }

@@ -1,4 +1,4 @@
-// The accurate step of Exp and Tanh: exact integer arithmetic on 384-bit
+// The accurate step of Exp and Tanh: exact integer arithmetic on 256-bit
 // fixed-point numbers, used for the arguments whose fast-path result the
 // rounding test cannot decide (in tanh's series range, those the middle step
 // cannot decide either), and for the subnormal range of exp.
