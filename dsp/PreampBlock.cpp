@@ -426,14 +426,16 @@ void SetUpPreampFilters(PreampState& p, double fs)
   const double shelfFreq = p.mShelfFreq.load(rlx);
   const double shelfQ = p.mShelfQ.load(rlx);
   const double doubledRate = 2.0 * fs;
-  for (SVF* f : {&p.mHpfL, &p.mHpfR})
-    f->SetHighPass(hpfFreq, hpfQ, doubledRate);
-  for (SVF* f : {&p.mLpfL, &p.mLpfR})
-    f->SetLowPass(lpfFreq, lpfQ, doubledRate);
-  for (SVF* f : {&p.mPreShelfL, &p.mPreShelfR})
-    f->SetLowShelf(shelfFreq, shelfQ, shelfGainDb, fs);
-  for (SVF* f : {&p.mDeShelfL, &p.mDeShelfR})
-    f->SetInverseLowShelf(shelfFreq, shelfQ, shelfGainDb, fs);
+  // Both channels take the same set-ups: each is computed once, for the
+  // left record, and copied to the right one.
+  p.mHpfL.SetHighPass(hpfFreq, hpfQ, doubledRate);
+  p.mLpfL.SetLowPass(lpfFreq, lpfQ, doubledRate);
+  p.mPreShelfL.SetLowShelf(shelfFreq, shelfQ, shelfGainDb, fs);
+  p.mDeShelfL.SetInverseLowShelf(shelfFreq, shelfQ, shelfGainDb, fs);
+  p.mHpfR.CopyCoefficients(p.mHpfL);
+  p.mLpfR.CopyCoefficients(p.mLpfL);
+  p.mPreShelfR.CopyCoefficients(p.mPreShelfL);
+  p.mDeShelfR.CopyCoefficients(p.mDeShelfL);
 }
 
 int32_t ProcessPreampBlock(PreampState& p, double fs, double** inputs, double** outputs, int nFrames)
