@@ -1,10 +1,12 @@
 #include "dsp/OversampledRoundPasses.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
 #include "dsp/HalfBandBlocks.h"
 #include "dsp/OversampledRoundPassesAvx2.h"
+#include "dsp/PowerOfTwoDivision.h"
 #include "dsp/SimdDispatch.h"
 
 namespace velmora::dsp {
@@ -159,19 +161,29 @@ void DoubledSaturatorArguments(const double* t, const double* pad, const double*
   }
 }
 
-void DownsamplerInputs(const double* z, const double* pad, const double* drive, int evals, V& offset, double* w,
-                       double* offsets)
+namespace {
+
+// The compensation takes its evaluations in groups of up to this many, and
+// checks each gain's values once per group: where all of a group's values of
+// a gain are powers of two, it multiplies by their reciprocals
+// (PowerOfTwoDivision.h), the same bits as the division.
+constexpr int kGroup = 64;
+
+// z / g, or z * g for g holding a reciprocal.
+template <bool Reciprocal>
+inline V Divide(V z, double g)
 {
-  if (ActiveSimdPath() == SimdPath::kAvx2)
-  {
-    DownsamplerInputsAvx2(z, pad, drive, evals, offset, w, offsets);
-    return;
-  }
-  // Even calls take -offset, odd ones +offset.
-  const V even = Negate(offset);
-  const V odd = offset;
+  return Reciprocal ? _mm_mul_pd(z, Splat(g)) : _mm_div_pd(z, Splat(g));
+}
+
+// One group, even calls taking `even` and odd ones `odd`.
+template <bool DriveReciprocals, bool PadReciprocals>
+void DownsamplerGroup(const double* z, const double* pad, const double* drive, int evals, V even, V odd, double* w,
+                      double* offsets)
+{
   const auto call = [&](int e, V o) {
-    St(w + 2 * e, _mm_add_pd(_mm_div_pd(_mm_div_pd(Ld(z + 2 * e), Splat(drive[e])), Splat(pad[e])), o));
+    const V q = Divide<PadReciprocals>(Divide<DriveReciprocals>(Ld(z + 2 * e), drive[e]), pad[e]);
+    St(w + 2 * e, _mm_add_pd(q, o));
     St(offsets + 2 * e, o);
   };
   int e = 0;
@@ -181,10 +193,40 @@ void DownsamplerInputs(const double* z, const double* pad, const double* drive, 
     call(e + 1, odd);
   }
   if (e < evals)
-  {
     call(e, even);
-    offset = even;
+}
+
+} // namespace
+
+void DownsamplerInputs(const double* z, const double* pad, const double* drive, int evals, V& offset, double* w,
+                       double* offsets)
+{
+  const bool avx2 = ActiveSimdPath() == SimdPath::kAvx2;
+  // Even calls take -offset, odd ones +offset; a group starts at an even call.
+  const V even = Negate(offset);
+  const V odd = offset;
+  for (int e0 = 0; e0 < evals; e0 += kGroup)
+  {
+    const int n = std::min(kGroup, evals - e0);
+    double padReciprocals[kGroup], driveReciprocals[kGroup];
+    const bool padExact = ExactReciprocals(pad + e0, padReciprocals, n);
+    const bool driveExact = ExactReciprocals(drive + e0, driveReciprocals, n);
+    const CompensationGains pg{padExact ? padReciprocals : pad + e0, padExact};
+    const CompensationGains dg{driveExact ? driveReciprocals : drive + e0, driveExact};
+    const double* const zg = z + 2 * e0;
+    double* const wg = w + 2 * e0;
+    double* const og = offsets + 2 * e0;
+    if (avx2)
+      DownsamplerInputsAvx2(zg, pg, dg, n, even, odd, wg, og);
+    else if (dg.reciprocals)
+      pg.reciprocals ? DownsamplerGroup<true, true>(zg, pg.g, dg.g, n, even, odd, wg, og)
+                     : DownsamplerGroup<true, false>(zg, pg.g, dg.g, n, even, odd, wg, og);
+    else
+      pg.reciprocals ? DownsamplerGroup<false, true>(zg, pg.g, dg.g, n, even, odd, wg, og)
+                     : DownsamplerGroup<false, false>(zg, pg.g, dg.g, n, even, odd, wg, og);
   }
+  if (evals % 2 != 0)
+    offset = even;
 }
 
 } // namespace velmora::dsp

@@ -26,8 +26,8 @@ VELMORA_AVX2 void DoubledSaturatorArgumentsAvx2(const double* t, const double* p
   for (; e + 2 <= evals; e += 2)
   {
     const W x = _mm256_loadu_pd(t + 2 * e);
-    _mm256_storeu_pd(a + 2 * e, _mm256_mul_pd(_mm256_mul_pd(_mm256_add_pd(x, x), GainPairs(pad + e)),
-                                              GainPairs(drive + e)));
+    _mm256_storeu_pd(a + 2 * e,
+                     _mm256_mul_pd(_mm256_mul_pd(_mm256_add_pd(x, x), GainPairs(pad + e)), GainPairs(drive + e)));
   }
   if (e < evals)
   {
@@ -36,27 +36,52 @@ VELMORA_AVX2 void DoubledSaturatorArgumentsAvx2(const double* t, const double* p
   }
 }
 
-VELMORA_AVX2 void DownsamplerInputsAvx2(const double* z, const double* pad, const double* drive, int evals, V& offset,
-                                        double* w, double* offsets)
+namespace {
+
+// z / g, or z * g for g holding reciprocals.
+template <bool Reciprocals, class T>
+VELMORA_AVX2 inline T Divide(T z, T g)
 {
-  // Even calls take -offset, odd ones +offset: one register's pair of calls
-  // always takes (-offset, +offset).
-  const V even = _mm_xor_pd(offset, _mm_set1_pd(-0.0));
-  const W pair = _mm256_insertf128_pd(_mm256_castpd128_pd256(even), offset, 1);
+  if constexpr (Reciprocals)
+    return z * g;
+  else
+    return z / g;
+}
+
+template <bool DriveReciprocals, bool PadReciprocals>
+VELMORA_AVX2 void DownsamplerGroup(const double* z, const double* pad, const double* drive, int evals, V even, V odd,
+                                   double* w, double* offsets)
+{
+  // A register's pair of calls, from an even one, takes (even, odd).
+  const W pair = _mm256_insertf128_pd(_mm256_castpd128_pd256(even), odd, 1);
   int e = 0;
   for (; e + 2 <= evals; e += 2)
   {
-    const W q = _mm256_div_pd(_mm256_div_pd(_mm256_loadu_pd(z + 2 * e), GainPairs(drive + e)), GainPairs(pad + e));
+    const W q = Divide<PadReciprocals>(Divide<DriveReciprocals>(_mm256_loadu_pd(z + 2 * e), GainPairs(drive + e)),
+                                       GainPairs(pad + e));
     _mm256_storeu_pd(w + 2 * e, _mm256_add_pd(q, pair));
     _mm256_storeu_pd(offsets + 2 * e, pair);
   }
   if (e < evals)
   {
-    const V q = _mm_div_pd(_mm_div_pd(_mm_loadu_pd(z + 2 * e), _mm_set1_pd(drive[e])), _mm_set1_pd(pad[e]));
+    const V q = Divide<PadReciprocals>(Divide<DriveReciprocals>(_mm_loadu_pd(z + 2 * e), _mm_set1_pd(drive[e])),
+                                       _mm_set1_pd(pad[e]));
     _mm_storeu_pd(w + 2 * e, _mm_add_pd(q, even));
     _mm_storeu_pd(offsets + 2 * e, even);
-    offset = even;
   }
+}
+
+} // namespace
+
+VELMORA_AVX2 void DownsamplerInputsAvx2(const double* z, CompensationGains pad, CompensationGains drive, int evals,
+                                        V even, V odd, double* w, double* offsets)
+{
+  if (drive.reciprocals)
+    pad.reciprocals ? DownsamplerGroup<true, true>(z, pad.g, drive.g, evals, even, odd, w, offsets)
+                    : DownsamplerGroup<true, false>(z, pad.g, drive.g, evals, even, odd, w, offsets);
+  else
+    pad.reciprocals ? DownsamplerGroup<false, true>(z, pad.g, drive.g, evals, even, odd, w, offsets)
+                    : DownsamplerGroup<false, false>(z, pad.g, drive.g, evals, even, odd, w, offsets);
 }
 
 } // namespace velmora::dsp

@@ -63,6 +63,7 @@
 #include "dsp/HalfBandBlocks.h"
 #include "dsp/Lanes.h"
 #include "dsp/OversampledRoundPasses.h"
+#include "dsp/PowerOfTwoDivision.h"
 #include "dsp/PreampBlock.h"
 #include "dsp/PreampFrontPass.h"
 #include "dsp/PreampStages.h"
@@ -88,29 +89,48 @@ using enum PreampScratch::EvalKind;
 // start of a sample the mode gain and the oversampling factor, then pad and
 // drive for each evaluation with the factor read again before each further
 // sub-sample, then the settings of the sample's end.
-
-[[gnu::always_inline]] inline void AddEval(PreampState& p, Scratch& s, int frame, EvalKind kind)
+//
+// The counts of a reading live in a local record while it runs and go to the
+// scratch when it stops: a relaxed atomic load is still one the compiler
+// will not move memory accesses across, so counts kept in the scratch would
+// make a store and a reload per setting.
+struct ReadCounts
 {
-  s.pad[s.evals] = p.mPad.load(rlx);
-  s.drive[s.evals] = p.mDrive.load(rlx);
-  s.evalFrame[s.evals] = frame;
-  s.evalKind[s.evals] = kind;
-  ++s.evals;
-  s.subEvals += kind != kBaseRate;
+  int frames = 0;
+  int evals = 0;
+  int subEvals = 0;
+  int nextSub = 0;
+
+  void StoreRound(Scratch& s) const
+  {
+    s.evals = evals;
+    s.subEvals = subEvals;
+    s.nextSub = nextSub;
+  }
+};
+
+[[gnu::always_inline]] inline void AddEval(PreampState& p, Scratch& s, ReadCounts& c, int frame, EvalKind kind)
+{
+  const int e = c.evals++;
+  s.pad[e] = p.mPad.load(rlx);
+  s.drive[e] = p.mDrive.load(rlx);
+  s.evalFrame[e] = frame;
+  s.evalKind[e] = kind;
+  c.subEvals += kind != kBaseRate;
 }
 
 // Reads further sub-samples of sample `frame` until the factor says stop
 // (true) or the round is full (false).
-[[gnu::always_inline]] inline bool ReadFurtherSubSamples(PreampState& p, Scratch& s, int frame)
+[[gnu::always_inline]] inline bool ReadFurtherSubSamples(PreampState& p, Scratch& s, ReadCounts& c, int frame)
 {
   for (;;)
   {
-    if (s.evals == kMaxEvals)
+    if (c.evals == kMaxEvals)
       return false;
-    if (!(s.nextSub < p.mOversampleFactor.load(rlx)))
+    if (!(c.nextSub < p.mOversampleFactor.load(rlx)))
       return true;
-    AddEval(p, s, frame, kFurtherSubSample);
-    ++s.nextSub;
+    AddEval(p, s, c, frame, kFurtherSubSample);
+    ++c.nextSub;
   }
 }
 
@@ -124,8 +144,8 @@ using enum PreampScratch::EvalKind;
 
 // Reads a chunk of up to n samples one sample at a time, so that the reading
 // can run inside the previous chunk's last pass, which reads no setting:
-// Begin, Next while it returns true, then End, which commits the denormal
-// offset's flips.
+// Begin, Next while it returns true, then End, which stores the counts and
+// commits the denormal offset's flips.
 class ChunkSettingsReader
 {
 public:
@@ -133,9 +153,7 @@ public:
   {
     mOffset = p.mDenormalOffset;
     mFrames = n;
-    s.frames = 0;
-    s.evals = 0;
-    s.subEvals = 0;
+    mCounts = ReadCounts{};
     s.open = false;
   }
 
@@ -143,17 +161,18 @@ public:
   // may be another.
   [[gnu::always_inline]] bool Next(PreampState& p, Scratch& s)
   {
-    if (!(s.frames < mFrames && s.evals < kMaxEvals))
+    ReadCounts& c = mCounts;
+    if (!(c.frames < mFrames && c.evals < kMaxEvals))
       return false;
-    const int i = s.frames++;
+    const int i = c.frames++;
     s.gainIn[i] = p.mModeGain.load(rlx);
     s.d[i] = mOffset;
     mOffset = -mOffset;
     if (p.mOversampleFactor.load(rlx) > 0)
     {
-      AddEval(p, s, i, kFirstSubSample);
-      s.nextSub = 1;
-      if (!ReadFurtherSubSamples(p, s, i))
+      AddEval(p, s, c, i, kFirstSubSample);
+      c.nextSub = 1;
+      if (!ReadFurtherSubSamples(p, s, c, i))
       {
         s.open = true;
         return false;
@@ -161,17 +180,23 @@ public:
     }
     else
     {
-      AddEval(p, s, i, kBaseRate);
+      AddEval(p, s, c, i, kBaseRate);
     }
     ReadSampleEnd(p, s, i);
     return true;
   }
 
-  void End(PreampState& p) const { p.mDenormalOffset = mOffset; }
+  void End(PreampState& p, Scratch& s) const
+  {
+    s.frames = mCounts.frames;
+    mCounts.StoreRound(s);
+    p.mDenormalOffset = mOffset;
+  }
 
 private:
   double mOffset = 0.0;
   int mFrames = 0;
+  ReadCounts mCounts;
 };
 
 void ReadChunkSettings(PreampState& p, Scratch& s, int n)
@@ -181,7 +206,7 @@ void ReadChunkSettings(PreampState& p, Scratch& s, int n)
   while (reader.Next(p, s))
   {
   }
-  reader.End(p);
+  reader.End(p, s);
 }
 
 // The round's evaluations: at the base rate straight into the stage output;
@@ -301,7 +326,7 @@ void RunEvaluations(OSAA* const up[2], OSAA* const down[2], Scratch& s, const do
     for (int e = 0; e < s.evals; ++e)
     {
       const int i = s.evalFrame[e];
-      const V z = _mm_div_pd(_mm_div_pd(Ld(s.curve + 2 * e), Splat(s.drive[e])), Splat(s.pad[e]));
+      const V z = Quotient(Quotient(Ld(s.curve + 2 * e), s.drive[e]), s.pad[e]);
       if (s.evalKind[e] == kBaseRate)
       {
         St(s.s + 2 * i, z);
@@ -386,13 +411,13 @@ int ProcessChunk(PreampState& p, Scratch& s, double* const in[2], double* const 
     if (!s.open)
       break;
     const int last = s.frames - 1;
-    s.evals = 0;
-    s.subEvals = 0;
-    if (ReadFurtherSubSamples(p, s, last))
+    ReadCounts c{s.frames, 0, 0, s.nextSub};
+    if (ReadFurtherSubSamples(p, s, c, last))
     {
       ReadSampleEnd(p, s, last);
       s.open = false;
     }
+    c.StoreRound(s);
   }
 
   // De-emphasis shelf, gains and phase, processed or dry, DC blocker; the
@@ -424,7 +449,7 @@ int ProcessChunk(PreampState& p, Scratch& s, double* const in[2], double* const 
     while (reading)
       reading = reader.Next(p, s);
     if (next > 0)
-      reader.End(p);
+      reader.End(p, s);
     de.Store(deShelf);
     p.mDcX1L = Left(x1);
     p.mDcX1R = Right(x1);
@@ -446,14 +471,16 @@ void SetUpPreampFilters(PreampState& p, double fs)
   const double shelfFreq = p.mShelfFreq.load(rlx);
   const double shelfQ = p.mShelfQ.load(rlx);
   const double doubledRate = 2.0 * fs;
-  for (SVF* f : {&p.mHpfL, &p.mHpfR})
-    f->SetHighPass(hpfFreq, hpfQ, doubledRate);
-  for (SVF* f : {&p.mLpfL, &p.mLpfR})
-    f->SetLowPass(lpfFreq, lpfQ, doubledRate);
-  for (SVF* f : {&p.mPreShelfL, &p.mPreShelfR})
-    f->SetLowShelf(shelfFreq, shelfQ, shelfGainDb, fs);
-  for (SVF* f : {&p.mDeShelfL, &p.mDeShelfR})
-    f->SetInverseLowShelf(shelfFreq, shelfQ, shelfGainDb, fs);
+  // Both channels take the same set-ups: each is computed once, for the
+  // left record, and copied to the right one.
+  p.mHpfL.SetHighPass(hpfFreq, hpfQ, doubledRate);
+  p.mLpfL.SetLowPass(lpfFreq, lpfQ, doubledRate);
+  p.mPreShelfL.SetLowShelf(shelfFreq, shelfQ, shelfGainDb, fs);
+  p.mDeShelfL.SetInverseLowShelf(shelfFreq, shelfQ, shelfGainDb, fs);
+  p.mHpfR.CopyCoefficients(p.mHpfL);
+  p.mLpfR.CopyCoefficients(p.mLpfL);
+  p.mPreShelfR.CopyCoefficients(p.mPreShelfL);
+  p.mDeShelfR.CopyCoefficients(p.mDeShelfL);
 }
 
 int32_t ProcessPreampBlock(PreampState& p, double fs, double** inputs, double** outputs, int nFrames)

@@ -76,3 +76,15 @@ void SVF::SetInverseLowShelf(double freqHz, double q, double gainDb, double rate
 {
   SetShelf(*this, freqHz, q, std::pow(10.0, -gainDb / 40.0), rate);
 }
+
+void SVF::CopyCoefficients(const SVF& from)
+{
+  a1 = from.a1;
+  a2 = from.a2;
+  a3 = from.a3;
+  m0 = from.m0;
+  m1 = from.m1;
+  m2 = from.m2;
+  A = from.A;
+  sqrtA = from.sqrtA;
+}

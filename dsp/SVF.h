@@ -60,4 +60,8 @@ struct SVF
   void SetLowPass(double freqHz, double q, double rate);
   void SetLowShelf(double freqHz, double q, double gainDb, double rate);
   void SetInverseLowShelf(double freqHz, double q, double gainDb, double rate);
+
+  // The coefficients and mixing gains of `from` (a1..sqrtA), the states left
+  // alone: for a record that takes the same set-up as another one.
+  void CopyCoefficients(const SVF& from);
 };

@@ -30,17 +30,44 @@ VELMORA_AVX2 void ScaleArgumentsAvx2(const double* x, double* y, const double* p
                   _mm_mul_pd(_mm_mul_pd(_mm_loadu_pd(x + 2 * e), _mm_set1_pd(pad[e])), _mm_set1_pd(drive[e])));
 }
 
-VELMORA_AVX2 void CompensateAvx2(double* v, const double* pad, const double* drive, int evals)
+namespace {
+
+// z / g, or z * g for g holding reciprocals.
+template <bool Reciprocals, class W>
+VELMORA_AVX2 inline W Divide(W z, W g)
+{
+  if constexpr (Reciprocals)
+    return z * g;
+  else
+    return z / g;
+}
+
+template <bool DriveReciprocals, bool PadReciprocals>
+VELMORA_AVX2 void Compensate(double* v, const double* pad, const double* drive, int evals)
 {
   int e = 0;
   for (; e + 2 <= evals; e += 2)
   {
-    const __m256d z = _mm256_loadu_pd(v + 2 * e);
-    _mm256_storeu_pd(v + 2 * e, _mm256_div_pd(_mm256_div_pd(z, GainPairs(drive + e)), GainPairs(pad + e)));
+    const __m256d z = Divide<DriveReciprocals>(_mm256_loadu_pd(v + 2 * e), GainPairs(drive + e));
+    _mm256_storeu_pd(v + 2 * e, Divide<PadReciprocals>(z, GainPairs(pad + e)));
   }
   if (e < evals)
-    _mm_storeu_pd(v + 2 * e,
-                  _mm_div_pd(_mm_div_pd(_mm_loadu_pd(v + 2 * e), _mm_set1_pd(drive[e])), _mm_set1_pd(pad[e])));
+  {
+    const __m128d z = Divide<DriveReciprocals>(_mm_loadu_pd(v + 2 * e), _mm_set1_pd(drive[e]));
+    _mm_storeu_pd(v + 2 * e, Divide<PadReciprocals>(z, _mm_set1_pd(pad[e])));
+  }
+}
+
+} // namespace
+
+VELMORA_AVX2 void CompensateAvx2(double* v, CompensationGains pad, CompensationGains drive, int evals)
+{
+  if (drive.reciprocals)
+    pad.reciprocals ? Compensate<true, true>(v, pad.g, drive.g, evals)
+                    : Compensate<true, false>(v, pad.g, drive.g, evals);
+  else
+    pad.reciprocals ? Compensate<false, true>(v, pad.g, drive.g, evals)
+                    : Compensate<false, false>(v, pad.g, drive.g, evals);
 }
 
 } // namespace velmora::dsp

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "PreampTestSupport.h"
+#include "dsp/PreampBlock.h"
+#include "dsp/PreampMapping.h"
 #include "support/FakeHost.h"
 
 namespace {
@@ -120,6 +122,48 @@ TEST(PreampLatency, ZeroFrameBlockWritesNothingButSetsUpTheFilters)
   EXPECT_EQ(view.mLpfR.m2, 1.0);
   EXPECT_EQ(view.mPreShelfL.A, std::pow(10.0, 18.0 / 40.0));
   EXPECT_EQ(view.mDenormalOffset, 1e-15);
+}
+
+// Each right-channel record ends up as the same set-up of its own would leave
+// it (a missed coefficient would hit kernel and reference alike, so they
+// cannot show it), and the states stay as they were.
+TEST(PreampSetUp, EachChannelGetsTheWholeSetUp)
+{
+  velmora::dsp::PreampState p;
+  velmora::dsp::WriteMode(p, 3);
+  velmora::dsp::WriteHighPass(p, 1);
+  velmora::dsp::WriteLowPass(p, 1);
+  constexpr double fs = 44100.0;
+  SVF* const right[] = {&p.mHpfR, &p.mLpfR, &p.mPreShelfR, &p.mDeShelfR};
+  for (SVF* f : right)
+  {
+    *f = SVF{};
+    f->ic1eq = 0.25;
+    f->ic2eq = -0.5;
+    f->band = 1.5;
+    f->low = -2.0;
+    f->diff = 3.0;
+  }
+  velmora::dsp::SetUpPreampFilters(p, fs);
+  SVF own[4];
+  own[0].SetHighPass(p.mHpfFreq.load(), p.mHpfQ.load(), 2.0 * fs);
+  own[1].SetLowPass(p.mLpfFreq.load(), p.mLpfQ.load(), 2.0 * fs);
+  own[2].SetLowShelf(p.mShelfFreq.load(), p.mShelfQ.load(), p.mShelfGainDb.load(), fs);
+  own[3].SetInverseLowShelf(p.mShelfFreq.load(), p.mShelfQ.load(), p.mShelfGainDb.load(), fs);
+  for (int k = 0; k < 4; ++k)
+  {
+    SCOPED_TRACE(k);
+    const SVF& f = *right[k];
+    const double got[] = {f.a1, f.a2, f.a3, f.m0, f.m1, f.m2, f.A, f.sqrtA};
+    const double want[] = {own[k].a1, own[k].a2, own[k].a3, own[k].m0, own[k].m1, own[k].m2, own[k].A, own[k].sqrtA};
+    for (int c = 0; c < 8; ++c)
+      EXPECT_EQ(got[c], want[c]) << "coefficient " << c;
+    EXPECT_EQ(f.ic1eq, 0.25);
+    EXPECT_EQ(f.ic2eq, -0.5);
+    EXPECT_EQ(f.band, 1.5);
+    EXPECT_EQ(f.low, -2.0);
+    EXPECT_EQ(f.diff, 3.0);
+  }
 }
 
 TEST(PreampSignal, SilenceComesOutAsTheAlternatingOffset)
