@@ -1,6 +1,5 @@
 #include "dsp/OversampledRoundPasses.h"
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -163,26 +162,38 @@ void DoubledSaturatorArguments(const double* t, const double* pad, const double*
 
 namespace {
 
-// The compensation takes its evaluations in groups of up to this many, and
-// checks each gain's values once per group: where all of a group's values of
-// a gain are powers of two, it multiplies by their reciprocals
+// A gain of a round for the compensation: where every evaluation has the same
+// power of two, the pass multiplies by its exact reciprocal
 // (PowerOfTwoDivision.h), the same bits as the division.
-constexpr int kGroup = 64;
-
-// z / g, or z * g for g holding a reciprocal.
-template <bool Reciprocal>
-inline V Divide(V z, double g)
+RoundGain CompensationGain(const double* g, int evals)
 {
-  return Reciprocal ? _mm_mul_pd(z, Splat(g)) : _mm_div_pd(z, Splat(g));
+  RoundGain gain{g, 0.0, false};
+  if (evals == 0 || !ExactReciprocal(g[0], gain.r))
+    return gain;
+  const V g0 = Splat(g[0]);
+  V same = _mm_cmpeq_pd(g0, g0);
+  int e = 0;
+  for (; e + 2 <= evals; e += 2)
+    same = _mm_and_pd(same, _mm_cmpeq_pd(Ld(g + e), g0));
+  if (e < evals)
+    same = _mm_and_pd(same, _mm_cmpeq_pd(Splat(g[e]), g0));
+  gain.reciprocal = _mm_movemask_pd(same) == 3;
+  return gain;
 }
 
-// One group, even calls taking `even` and odd ones `odd`.
-template <bool DriveReciprocals, bool PadReciprocals>
-void DownsamplerGroup(const double* z, const double* pad, const double* drive, int evals, V even, V odd, double* w,
-                      double* offsets)
+// z / g[e], or z * r for a reciprocal.
+template <bool Reciprocal>
+inline V Divide(V z, const RoundGain& g, int e)
+{
+  return Reciprocal ? _mm_mul_pd(z, Splat(g.r)) : _mm_div_pd(z, Splat(g.g[e]));
+}
+
+// Even calls take `even`, odd ones `odd`.
+template <bool DriveReciprocal, bool PadReciprocal>
+void Downsample(const double* z, RoundGain pad, RoundGain drive, int evals, V even, V odd, double* w, double* offsets)
 {
   const auto call = [&](int e, V o) {
-    const V q = Divide<PadReciprocals>(Divide<DriveReciprocals>(Ld(z + 2 * e), drive[e]), pad[e]);
+    const V q = Divide<PadReciprocal>(Divide<DriveReciprocal>(Ld(z + 2 * e), drive, e), pad, e);
     St(w + 2 * e, _mm_add_pd(q, o));
     St(offsets + 2 * e, o);
   };
@@ -201,30 +212,19 @@ void DownsamplerGroup(const double* z, const double* pad, const double* drive, i
 void DownsamplerInputs(const double* z, const double* pad, const double* drive, int evals, V& offset, double* w,
                        double* offsets)
 {
-  const bool avx2 = ActiveSimdPath() == SimdPath::kAvx2;
-  // Even calls take -offset, odd ones +offset; a group starts at an even call.
+  // Even calls take -offset, odd ones +offset.
   const V even = Negate(offset);
   const V odd = offset;
-  for (int e0 = 0; e0 < evals; e0 += kGroup)
-  {
-    const int n = std::min(kGroup, evals - e0);
-    double padReciprocals[kGroup], driveReciprocals[kGroup];
-    const bool padExact = ExactReciprocals(pad + e0, padReciprocals, n);
-    const bool driveExact = ExactReciprocals(drive + e0, driveReciprocals, n);
-    const CompensationGains pg{padExact ? padReciprocals : pad + e0, padExact};
-    const CompensationGains dg{driveExact ? driveReciprocals : drive + e0, driveExact};
-    const double* const zg = z + 2 * e0;
-    double* const wg = w + 2 * e0;
-    double* const og = offsets + 2 * e0;
-    if (avx2)
-      DownsamplerInputsAvx2(zg, pg, dg, n, even, odd, wg, og);
-    else if (dg.reciprocals)
-      pg.reciprocals ? DownsamplerGroup<true, true>(zg, pg.g, dg.g, n, even, odd, wg, og)
-                     : DownsamplerGroup<true, false>(zg, pg.g, dg.g, n, even, odd, wg, og);
-    else
-      pg.reciprocals ? DownsamplerGroup<false, true>(zg, pg.g, dg.g, n, even, odd, wg, og)
-                     : DownsamplerGroup<false, false>(zg, pg.g, dg.g, n, even, odd, wg, og);
-  }
+  const RoundGain pg = CompensationGain(pad, evals);
+  const RoundGain dg = CompensationGain(drive, evals);
+  if (ActiveSimdPath() == SimdPath::kAvx2)
+    DownsamplerInputsAvx2(z, pg, dg, evals, even, odd, w, offsets);
+  else if (dg.reciprocal)
+    pg.reciprocal ? Downsample<true, true>(z, pg, dg, evals, even, odd, w, offsets)
+                  : Downsample<true, false>(z, pg, dg, evals, even, odd, w, offsets);
+  else
+    pg.reciprocal ? Downsample<false, true>(z, pg, dg, evals, even, odd, w, offsets)
+                  : Downsample<false, false>(z, pg, dg, evals, even, odd, w, offsets);
   if (evals % 2 != 0)
     offset = even;
 }

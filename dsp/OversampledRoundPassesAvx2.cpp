@@ -38,34 +38,40 @@ VELMORA_AVX2 void DoubledSaturatorArgumentsAvx2(const double* t, const double* p
 
 namespace {
 
-// z / g, or z * g for g holding reciprocals.
-template <bool Reciprocals, class T>
-VELMORA_AVX2 inline T Divide(T z, T g)
+// z / g[e] (two evaluations from e), or z * r for a reciprocal.
+template <bool Reciprocal>
+VELMORA_AVX2 inline W Divide(W z, const RoundGain& g, int e)
 {
-  if constexpr (Reciprocals)
-    return z * g;
+  if constexpr (Reciprocal)
+    return _mm256_mul_pd(z, _mm256_set1_pd(g.r));
   else
-    return z / g;
+    return _mm256_div_pd(z, GainPairs(g.g + e));
+}
+template <bool Reciprocal>
+VELMORA_AVX2 inline V Divide(V z, const RoundGain& g, int e)
+{
+  if constexpr (Reciprocal)
+    return _mm_mul_pd(z, _mm_set1_pd(g.r));
+  else
+    return _mm_div_pd(z, _mm_set1_pd(g.g[e]));
 }
 
-template <bool DriveReciprocals, bool PadReciprocals>
-VELMORA_AVX2 void DownsamplerGroup(const double* z, const double* pad, const double* drive, int evals, V even, V odd,
-                                   double* w, double* offsets)
+template <bool DriveReciprocal, bool PadReciprocal>
+VELMORA_AVX2 void Downsample(const double* z, RoundGain pad, RoundGain drive, int evals, V even, V odd, double* w,
+                             double* offsets)
 {
   // A register's pair of calls, from an even one, takes (even, odd).
   const W pair = _mm256_insertf128_pd(_mm256_castpd128_pd256(even), odd, 1);
   int e = 0;
   for (; e + 2 <= evals; e += 2)
   {
-    const W q = Divide<PadReciprocals>(Divide<DriveReciprocals>(_mm256_loadu_pd(z + 2 * e), GainPairs(drive + e)),
-                                       GainPairs(pad + e));
+    const W q = Divide<PadReciprocal>(Divide<DriveReciprocal>(_mm256_loadu_pd(z + 2 * e), drive, e), pad, e);
     _mm256_storeu_pd(w + 2 * e, _mm256_add_pd(q, pair));
     _mm256_storeu_pd(offsets + 2 * e, pair);
   }
   if (e < evals)
   {
-    const V q = Divide<PadReciprocals>(Divide<DriveReciprocals>(_mm_loadu_pd(z + 2 * e), _mm_set1_pd(drive[e])),
-                                       _mm_set1_pd(pad[e]));
+    const V q = Divide<PadReciprocal>(Divide<DriveReciprocal>(_mm_loadu_pd(z + 2 * e), drive, e), pad, e);
     _mm_storeu_pd(w + 2 * e, _mm_add_pd(q, even));
     _mm_storeu_pd(offsets + 2 * e, even);
   }
@@ -73,15 +79,15 @@ VELMORA_AVX2 void DownsamplerGroup(const double* z, const double* pad, const dou
 
 } // namespace
 
-VELMORA_AVX2 void DownsamplerInputsAvx2(const double* z, CompensationGains pad, CompensationGains drive, int evals,
-                                        V even, V odd, double* w, double* offsets)
+VELMORA_AVX2 void DownsamplerInputsAvx2(const double* z, RoundGain pad, RoundGain drive, int evals, V even, V odd,
+                                        double* w, double* offsets)
 {
-  if (drive.reciprocals)
-    pad.reciprocals ? DownsamplerGroup<true, true>(z, pad.g, drive.g, evals, even, odd, w, offsets)
-                    : DownsamplerGroup<true, false>(z, pad.g, drive.g, evals, even, odd, w, offsets);
+  if (drive.reciprocal)
+    pad.reciprocal ? Downsample<true, true>(z, pad, drive, evals, even, odd, w, offsets)
+                   : Downsample<true, false>(z, pad, drive, evals, even, odd, w, offsets);
   else
-    pad.reciprocals ? DownsamplerGroup<false, true>(z, pad.g, drive.g, evals, even, odd, w, offsets)
-                    : DownsamplerGroup<false, false>(z, pad.g, drive.g, evals, even, odd, w, offsets);
+    pad.reciprocal ? Downsample<false, true>(z, pad, drive, evals, even, odd, w, offsets)
+                   : Downsample<false, false>(z, pad, drive, evals, even, odd, w, offsets);
 }
 
 } // namespace velmora::dsp

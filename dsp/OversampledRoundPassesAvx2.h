@@ -4,15 +4,23 @@
 // (SimdDispatch.h chooses).
 
 #include "dsp/Lanes.h"
-#include "dsp/SaturatorPassesAvx2.h"
 
 namespace velmora::dsp {
 
 void DoubledSaturatorArgumentsAvx2(const double* t, const double* pad, const double* drive, int evals, double* a);
-// One group of DownsamplerInputs: the calls from an even one on, even calls
-// taking the offset `even` and odd ones `odd`; the gains as for
-// CompensateAvx2.
-void DownsamplerInputsAvx2(const double* z, CompensationGains pad, CompensationGains drive, int evals, V even, V odd,
-                           double* w, double* offsets);
+// A gain of every evaluation of a round: g[e], or, with `reciprocal` set,
+// one and the same power of two throughout, whose exact reciprocal r the
+// compensation multiplies by instead.
+struct RoundGain
+{
+  const double* g;
+  double r;
+  bool reciprocal;
+};
+
+// DownsamplerInputs with the calls' offsets given: `even` for the even
+// calls, `odd` for the odd ones.
+void DownsamplerInputsAvx2(const double* z, RoundGain pad, RoundGain drive, int evals, V even, V odd, double* w,
+                           double* offsets);
 
 } // namespace velmora::dsp
