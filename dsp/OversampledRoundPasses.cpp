@@ -45,6 +45,18 @@ constexpr std::array<int, PreampScratch::kEvals / 2> kFurtherCalls = [] {
   return k;
 }();
 
+// Whether every value added is finite: x - x is +0 (all bits clear) for a
+// finite x and NaN otherwise (as in AllFinite, HalfBandBlocks.h).
+class FiniteCheck
+{
+public:
+  void Add(V x) { mAcc = _mm_or_pd(mAcc, _mm_sub_pd(x, x)); }
+  bool All() const { return _mm_movemask_pd(_mm_cmpeq_pd(mAcc, _mm_setzero_pd())) == 3; }
+
+private:
+  V mAcc = _mm_setzero_pd();
+};
+
 } // namespace
 
 int UniformFactor(const EvalKind* kind, int evals)
@@ -69,7 +81,7 @@ int UniformFactor(const EvalKind* kind, int evals)
   return factor;
 }
 
-void UniformUpsamplerInputs(const double* u, int frames, int factor, V& offset, double* w, double* offsets)
+bool UniformUpsamplerInputs(const double* u, int frames, int factor, V& offset, double* w, double* offsets)
 {
   if (factor == 2)
   {
@@ -77,32 +89,42 @@ void UniformUpsamplerInputs(const double* u, int frames, int factor, V& offset, 
     const V first = Negate(offset);
     const V further = offset;
     const V stuffed = _mm_add_pd(_mm_setzero_pd(), further);
+    FiniteCheck finite;
+    finite.Add(stuffed);
     for (int i = 0; i < frames; ++i)
     {
-      St(w + 4 * i, _mm_add_pd(Ld(u + 2 * i), first));
+      const V x = _mm_add_pd(Ld(u + 2 * i), first);
+      finite.Add(x);
+      St(w + 4 * i, x);
       St(w + 4 * i + 2, stuffed);
       St(offsets + 4 * i, first);
       St(offsets + 4 * i + 2, further);
     }
-    return;
+    return finite.All();
   }
+  FiniteCheck finite;
   V o = offset;
   int e = 0;
   for (int i = 0; i < frames; ++i)
   {
     o = Negate(o);
-    St(w + 2 * e, _mm_add_pd(Ld(u + 2 * i), o));
+    const V x = _mm_add_pd(Ld(u + 2 * i), o);
+    finite.Add(x);
+    St(w + 2 * e, x);
     St(offsets + 2 * e, o);
     ++e;
     for (int j = 1; j < factor; ++j)
     {
       o = Negate(o);
-      St(w + 2 * e, _mm_add_pd(_mm_setzero_pd(), o));
+      const V stuffed = _mm_add_pd(_mm_setzero_pd(), o);
+      finite.Add(stuffed);
+      St(w + 2 * e, stuffed);
       St(offsets + 2 * e, o);
       ++e;
     }
   }
   offset = o;
+  return finite.All();
 }
 
 CallList TwoPerSampleWindowOutputs(const double* w, int calls, const V* c, V first, V stuffed, double* dst)
@@ -190,11 +212,14 @@ inline V Divide(V z, const RoundGain& g, int e)
 
 // Even calls take `even`, odd ones `odd`.
 template <bool DriveReciprocal, bool PadReciprocal>
-void Downsample(const double* z, RoundGain pad, RoundGain drive, int evals, V even, V odd, double* w, double* offsets)
+bool Downsample(const double* z, RoundGain pad, RoundGain drive, int evals, V even, V odd, double* w, double* offsets)
 {
+  FiniteCheck finite;
   const auto call = [&](int e, V o) {
     const V q = Divide<PadReciprocal>(Divide<DriveReciprocal>(Ld(z + 2 * e), drive, e), pad, e);
-    St(w + 2 * e, _mm_add_pd(q, o));
+    const V x = _mm_add_pd(q, o);
+    finite.Add(x);
+    St(w + 2 * e, x);
     St(offsets + 2 * e, o);
   };
   int e = 0;
@@ -205,11 +230,12 @@ void Downsample(const double* z, RoundGain pad, RoundGain drive, int evals, V ev
   }
   if (e < evals)
     call(e, even);
+  return finite.All();
 }
 
 } // namespace
 
-void DownsamplerInputs(const double* z, const double* pad, const double* drive, int evals, V& offset, double* w,
+bool DownsamplerInputs(const double* z, const double* pad, const double* drive, int evals, V& offset, double* w,
                        double* offsets)
 {
   // Even calls take -offset, odd ones +offset.
@@ -217,16 +243,18 @@ void DownsamplerInputs(const double* z, const double* pad, const double* drive, 
   const V odd = offset;
   const RoundGain pg = CompensationGain(pad, evals);
   const RoundGain dg = CompensationGain(drive, evals);
+  bool finite;
   if (ActiveSimdPath() == SimdPath::kAvx2)
-    DownsamplerInputsAvx2(z, pg, dg, evals, even, odd, w, offsets);
+    finite = DownsamplerInputsAvx2(z, pg, dg, evals, even, odd, w, offsets);
   else if (dg.reciprocal)
-    pg.reciprocal ? Downsample<true, true>(z, pg, dg, evals, even, odd, w, offsets)
-                  : Downsample<true, false>(z, pg, dg, evals, even, odd, w, offsets);
+    finite = pg.reciprocal ? Downsample<true, true>(z, pg, dg, evals, even, odd, w, offsets)
+                           : Downsample<true, false>(z, pg, dg, evals, even, odd, w, offsets);
   else
-    pg.reciprocal ? Downsample<false, true>(z, pg, dg, evals, even, odd, w, offsets)
-                  : Downsample<false, false>(z, pg, dg, evals, even, odd, w, offsets);
+    finite = pg.reciprocal ? Downsample<false, true>(z, pg, dg, evals, even, odd, w, offsets)
+                           : Downsample<false, false>(z, pg, dg, evals, even, odd, w, offsets);
   if (evals % 2 != 0)
     offset = even;
+  return finite;
 }
 
 } // namespace velmora::dsp

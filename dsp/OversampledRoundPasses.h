@@ -27,8 +27,9 @@ int UniformFactor(const PreampScratch::EvalKind* kind, int evals);
 // e = F i + j stores x + o_e, with x = u[i] at j = 0 and x = 0 at j > 0, into
 // w[e] and o_e into offsets[e] (pairs: left, right), where the offset flips
 // its sign before each call, o_e = -o_(e-1); `offset` holds o_(-1) on entry
-// and the last call's on return.
-void UniformUpsamplerInputs(const double* u, int frames, int factor, V& offset, double* w, double* offsets);
+// and the last call's on return. Returns whether every value stored is
+// finite (neither NaN nor infinite).
+bool UniformUpsamplerInputs(const double* u, int frames, int factor, V& offset, double* w, double* offsets);
 
 // The calls the up-sampler's shortcut for two sub-samples per sample leaves
 // to the full sums, and how many.
@@ -67,8 +68,9 @@ void DoubledSaturatorArguments(const double* t, const double* pad, const double*
 
 // The compensated curve values of a round of sub-samples alone into the
 // down-sampler's calls: w[e] = z[e] / drive[e] / pad[e] + o_e and
-// offsets[e] = o_e, the offset flipping as above.
-void DownsamplerInputs(const double* z, const double* pad, const double* drive, int evals, V& offset, double* w,
+// offsets[e] = o_e, the offset flipping as above. Returns whether every
+// value stored in w is finite.
+bool DownsamplerInputs(const double* z, const double* pad, const double* drive, int evals, V& offset, double* w,
                        double* offsets);
 
 } // namespace velmora::dsp

@@ -57,37 +57,43 @@ VELMORA_AVX2 inline V Divide(V z, const RoundGain& g, int e)
 }
 
 template <bool DriveReciprocal, bool PadReciprocal>
-VELMORA_AVX2 void Downsample(const double* z, RoundGain pad, RoundGain drive, int evals, V even, V odd, double* w,
+VELMORA_AVX2 bool Downsample(const double* z, RoundGain pad, RoundGain drive, int evals, V even, V odd, double* w,
                              double* offsets)
 {
   // A register's pair of calls, from an even one, takes (even, odd).
   const W pair = _mm256_insertf128_pd(_mm256_castpd128_pd256(even), odd, 1);
+  W finite = _mm256_setzero_pd(); // x - x for each value stored: zero while all are finite
   int e = 0;
   for (; e + 2 <= evals; e += 2)
   {
     const W q = Divide<PadReciprocal>(Divide<DriveReciprocal>(_mm256_loadu_pd(z + 2 * e), drive, e), pad, e);
-    _mm256_storeu_pd(w + 2 * e, _mm256_add_pd(q, pair));
+    const W x = _mm256_add_pd(q, pair);
+    finite = _mm256_or_pd(finite, _mm256_sub_pd(x, x));
+    _mm256_storeu_pd(w + 2 * e, x);
     _mm256_storeu_pd(offsets + 2 * e, pair);
   }
+  V all = _mm_or_pd(_mm256_castpd256_pd128(finite), _mm256_extractf128_pd(finite, 1));
   if (e < evals)
   {
     const V q = Divide<PadReciprocal>(Divide<DriveReciprocal>(_mm_loadu_pd(z + 2 * e), drive, e), pad, e);
-    _mm_storeu_pd(w + 2 * e, _mm_add_pd(q, even));
+    const V x = _mm_add_pd(q, even);
+    all = _mm_or_pd(all, _mm_sub_pd(x, x));
+    _mm_storeu_pd(w + 2 * e, x);
     _mm_storeu_pd(offsets + 2 * e, even);
   }
+  return _mm_movemask_pd(_mm_cmpeq_pd(all, _mm_setzero_pd())) == 3;
 }
 
 } // namespace
 
-VELMORA_AVX2 void DownsamplerInputsAvx2(const double* z, RoundGain pad, RoundGain drive, int evals, V even, V odd,
+VELMORA_AVX2 bool DownsamplerInputsAvx2(const double* z, RoundGain pad, RoundGain drive, int evals, V even, V odd,
                                         double* w, double* offsets)
 {
   if (drive.reciprocal)
-    pad.reciprocal ? Downsample<true, true>(z, pad, drive, evals, even, odd, w, offsets)
-                   : Downsample<true, false>(z, pad, drive, evals, even, odd, w, offsets);
-  else
-    pad.reciprocal ? Downsample<false, true>(z, pad, drive, evals, even, odd, w, offsets)
-                   : Downsample<false, false>(z, pad, drive, evals, even, odd, w, offsets);
+    return pad.reciprocal ? Downsample<true, true>(z, pad, drive, evals, even, odd, w, offsets)
+                          : Downsample<true, false>(z, pad, drive, evals, even, odd, w, offsets);
+  return pad.reciprocal ? Downsample<false, true>(z, pad, drive, evals, even, odd, w, offsets)
+                        : Downsample<false, false>(z, pad, drive, evals, even, odd, w, offsets);
 }
 
 } // namespace velmora::dsp

@@ -20,7 +20,7 @@ struct RoundGain
 
 // DownsamplerInputs with the calls' offsets given: `even` for the even
 // calls, `odd` for the odd ones.
-void DownsamplerInputsAvx2(const double* z, RoundGain pad, RoundGain drive, int evals, V even, V odd, double* w,
+bool DownsamplerInputsAvx2(const double* z, RoundGain pad, RoundGain drive, int evals, V even, V odd, double* w,
                            double* offsets);
 
 } // namespace velmora::dsp

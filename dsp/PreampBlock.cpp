@@ -231,13 +231,14 @@ void RunEvaluations(OSAA* const up[2], OSAA* const down[2], Scratch& s, const do
   // Up-sampler inputs: the sample at its first sub-sample, a zero at each
   // further one, each plus the offset of its call.
   int calls = 0;
+  bool newUpFinite = true; // a uniform round's own up-sampler values
   V upOffset = Pair(up[0]->mOffset, up[1]->mOffset);
   V downOffset = Pair(down[0]->mOffset, down[1]->mOffset);
   if (factor > 0)
   {
     LoadHistory(up, s.up);
     calls = s.evals;
-    UniformUpsamplerInputs(u, calls / factor, factor, upOffset, s.up + 2 * kAAHist, s.upOffset);
+    newUpFinite = UniformUpsamplerInputs(u, calls / factor, factor, upOffset, s.up + 2 * kAAHist, s.upOffset);
   }
   else
     for (int e = 0; e < s.evals; ++e)
@@ -263,7 +264,7 @@ void RunEvaluations(OSAA* const up[2], OSAA* const down[2], Scratch& s, const do
     const bool upTapsSparse = LoadCoefficients(up, cUp) && NonZero(upOffset);
     downTapsSparse = LoadCoefficients(down, cDown) && NonZero(downOffset);
     LoadHistory(down, s.down);
-    const bool upSparse = upTapsSparse && AllFinite(s.up, kAAHist + calls);
+    const bool upSparse = upTapsSparse && newUpFinite && AllFinite(s.up, factor > 0 ? kAAHist : kAAHist + calls);
     CallList full{nullptr, 0};
     if (upSparse && factor == 2)
       full = TwoPerSampleWindowOutputs(s.up, calls, cUp, Ld(s.upOffset), Ld(s.up + 2 * (kAAHist + 1)), s.t);
@@ -302,10 +303,11 @@ void RunEvaluations(OSAA* const up[2], OSAA* const down[2], Scratch& s, const do
   SaturateAll(s.curve, 2 * s.evals);
 
   int kept = 0;
+  bool newDownFinite = true; // a round of sub-samples alone: its own down-sampler values
   KeptCalls keptCalls{s.downCall, s.downSample};
   if (subSamplesOnly)
   {
-    DownsamplerInputs(s.curve, s.pad, s.drive, s.evals, downOffset, s.down + 2 * kAAHist, s.downOffset);
+    newDownFinite = DownsamplerInputs(s.curve, s.pad, s.drive, s.evals, downOffset, s.down + 2 * kAAHist, s.downOffset);
     if (factor > 0)
     {
       kept = s.evals / factor;
@@ -348,7 +350,8 @@ void RunEvaluations(OSAA* const up[2], OSAA* const down[2], Scratch& s, const do
   if (calls > 0)
   {
     // Down-sampler outputs, only at the kept sub-samples.
-    const bool downSparse = downTapsSparse && AllFinite(s.down, kAAHist + calls);
+    const bool downSparse =
+      downTapsSparse && newDownFinite && AllFinite(s.down, subSamplesOnly ? kAAHist : kAAHist + calls);
     ActiveHalfBandKernels().resamplerOutputs(s.down, keptCalls.call, kept, cDown, downSparse, s.downOffset, s.s,
                                              keptCalls.sample);
     StoreHistory(up, s.up, calls);
