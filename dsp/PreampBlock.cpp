@@ -27,6 +27,10 @@
 //   them one function at a time in vector lanes (SaturatorPasses.h), then
 //   the compensation. At the base rate the gains too run as passes, from
 //   the pre-shelf output straight into the stage output.
+//   Oversampled, a round of sub-samples alone (the usual one) runs its
+//   arguments and compensation as passes too, and where every sample of it
+//   has the same number of sub-samples, its up-sampler inputs and kept
+//   calls follow from the evaluation's index (OversampledRoundPasses.h).
 // - The FIR resampling filters do not feed back into their own history, so
 //   a chunk's worth of their outputs is computed after their inputs are
 //   known, several outputs at once with one accumulator each, on the

@@ -36,7 +36,7 @@ bool SameValue(double a, double b)
 class OversampledRoundPasses : public velmora::test::OnRequestedSimdPath
 {};
 
-// `samples` samples with the given numbers of sub-samples each.
+// The kinds of a round of samples with the given numbers of sub-samples.
 std::vector<Kind> Round(const std::vector<int>& subSamples)
 {
   std::vector<Kind> k;
@@ -124,8 +124,8 @@ TEST_F(OversampledRoundPasses, UpsamplerInputsStuffZerosAndFlipTheOffsetEveryCal
         for (int i : {0, frames - 1})
         {
           std::vector<double> bad = u;
-          bad[2 * i + (i % 2)] = i == 0 ? std::numeric_limits<double>::infinity()
-                                        : std::numeric_limits<double>::quiet_NaN();
+          bad[2 * i + (i % 2)] =
+            i == 0 ? std::numeric_limits<double>::infinity() : std::numeric_limits<double>::quiet_NaN();
           V again = Pair(o0, o0);
           EXPECT_FALSE(UniformUpsamplerInputs(bad.data(), frames, factor, again, w.data(), offsets.data()))
             << "sample " << i;
@@ -276,7 +276,8 @@ TEST_F(OversampledRoundPasses, TwoPerSampleShortcutGivesTheGeneralShortcutsResul
                                                     Ld(b.w.data() + 2 * (kAAHist + 1)), mine.data());
     ASSERT_NE(left.call, nullptr);
     std::vector<int> rest(b.calls);
-    const int generalLeft = ConstantWindowOutputs(b.w.data(), b.calls, c, b.offsets.data(), general.data(), rest.data());
+    const int generalLeft =
+      ConstantWindowOutputs(b.w.data(), b.calls, c, b.offsets.data(), general.data(), rest.data());
     // The general shortcut takes exactly the first sub-samples here too.
     ASSERT_EQ(left.count, generalLeft);
     for (int j = 0; j < left.count; ++j)
@@ -311,9 +312,9 @@ TEST_F(OversampledRoundPasses, TwoPerSampleShortcutRefusesAWindowThatDiffersAnyw
     bool refused;
   };
   const Case cases[] = {
-    {kHistoryFrame, 2, 0, true},      {kHistoryFrame, 2, 1, true},    {kHistoryFrame, 64, 1, true},
-    {kHistoryFrame, 126, 0, true},    {kHistoryFrame, 128, 1, true},  {kHistoryFrame, 0, 0, false}, // never read
-    {kHistoryFrame, 1, 0, false},     {kStuffed, 0, 0, true},         {kZero, 0, 1, true},
+    {kHistoryFrame, 2, 0, true},   {kHistoryFrame, 2, 1, true},   {kHistoryFrame, 64, 1, true},
+    {kHistoryFrame, 126, 0, true}, {kHistoryFrame, 128, 1, true}, {kHistoryFrame, 0, 0, false}, // never read
+    {kHistoryFrame, 1, 0, false},  {kStuffed, 0, 0, true},        {kZero, 0, 1, true},
   };
   for (const Case& k : cases)
   {
