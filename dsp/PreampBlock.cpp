@@ -27,6 +27,10 @@
 //   them one function at a time in vector lanes (SaturatorPasses.h), then
 //   the compensation. At the base rate the gains too run as passes, from
 //   the pre-shelf output straight into the stage output.
+//   Oversampled, a round of sub-samples alone (the usual one) runs its
+//   arguments and compensation as passes too, and where every sample of it
+//   has the same number of sub-samples, its up-sampler inputs and kept
+//   calls follow from the evaluation's index (OversampledRoundPasses.h).
 // - The FIR resampling filters do not feed back into their own history, so
 //   a chunk's worth of their outputs is computed after their inputs are
 //   known, several outputs at once with one accumulator each, on the
@@ -62,6 +66,7 @@
 
 #include "dsp/HalfBandBlocks.h"
 #include "dsp/Lanes.h"
+#include "dsp/OversampledRoundPasses.h"
 #include "dsp/PowerOfTwoDivision.h"
 #include "dsp/PreampBlock.h"
 #include "dsp/PreampFrontPass.h"
@@ -222,23 +227,36 @@ void RunEvaluations(OSAA* const up[2], OSAA* const down[2], Scratch& s, const do
     return;
   }
 
+  // A round of sub-samples alone runs its arguments and compensation as
+  // passes; a uniform one its up-sampler inputs and kept calls too.
+  const bool subSamplesOnly = s.subEvals == s.evals;
+  const int factor = subSamplesOnly ? UniformFactor(s.evalKind, s.evals) : 0;
+
   // Up-sampler inputs: the sample at its first sub-sample, a zero at each
   // further one, each plus the offset of its call.
   int calls = 0;
+  bool newUpFinite = true; // a uniform round's own up-sampler values
   V upOffset = Pair(up[0]->mOffset, up[1]->mOffset);
   V downOffset = Pair(down[0]->mOffset, down[1]->mOffset);
-  for (int e = 0; e < (s.subEvals > 0 ? s.evals : 0); ++e)
+  if (factor > 0)
   {
-    if (s.evalKind[e] == kBaseRate)
-      continue;
-    upOffset = Negate(upOffset);
-    const V v = s.evalKind[e] == kFirstSubSample ? Ld(u + 2 * s.evalFrame[e]) : _mm_setzero_pd();
-    if (calls == 0)
-      LoadHistory(up, s.up);
-    St(s.up + 2 * (kAAHist + calls), _mm_add_pd(v, upOffset));
-    St(s.upOffset + 2 * calls, upOffset);
-    ++calls;
+    LoadHistory(up, s.up);
+    calls = s.evals;
+    newUpFinite = UniformUpsamplerInputs(u, calls / factor, factor, upOffset, s.up + 2 * kAAHist, s.upOffset);
   }
+  else
+    for (int e = 0; e < s.evals; ++e)
+    {
+      if (s.evalKind[e] == kBaseRate)
+        continue;
+      upOffset = Negate(upOffset);
+      const V v = s.evalKind[e] == kFirstSubSample ? Ld(u + 2 * s.evalFrame[e]) : _mm_setzero_pd();
+      if (calls == 0)
+        LoadHistory(up, s.up);
+      St(s.up + 2 * (kAAHist + calls), _mm_add_pd(v, upOffset));
+      St(s.upOffset + 2 * calls, upOffset);
+      ++calls;
+    }
 
   V cUp[OSAA::kTaps];
   V cDown[OSAA::kTaps];
@@ -250,62 +268,96 @@ void RunEvaluations(OSAA* const up[2], OSAA* const down[2], Scratch& s, const do
     const bool upTapsSparse = LoadCoefficients(up, cUp) && NonZero(upOffset);
     downTapsSparse = LoadCoefficients(down, cDown) && NonZero(downOffset);
     LoadHistory(down, s.down);
-    const bool upSparse = upTapsSparse && AllFinite(s.up, kAAHist + calls);
-    int full = calls;
-    if (upSparse)
-      full = ConstantWindowOutputs(s.up, calls, cUp, s.upOffset, s.t, s.callIndex);
-    else
-      for (int m = 0; m < calls; ++m)
-        s.callIndex[m] = m;
-    ActiveHalfBandKernels().resamplerOutputs(s.up, s.callIndex, full, cUp, upSparse, s.upOffset, s.t, nullptr);
+    const bool upSparse = upTapsSparse && newUpFinite && AllFinite(s.up, factor > 0 ? kAAHist : kAAHist + calls);
+    CallList full{nullptr, 0};
+    if (upSparse && factor == 2)
+      full = TwoPerSampleWindowOutputs(s.up, calls, cUp, Ld(s.upOffset), Ld(s.up + 2 * (kAAHist + 1)), s.t);
+    if (full.call == nullptr)
+    {
+      full = {s.callIndex, calls};
+      if (upSparse)
+        full.count = ConstantWindowOutputs(s.up, calls, cUp, s.upOffset, s.t, s.callIndex);
+      else
+        for (int m = 0; m < calls; ++m)
+          s.callIndex[m] = m;
+    }
+    ActiveHalfBandKernels().resamplerOutputs(s.up, full.call, full.count, cUp, upSparse, s.upOffset, s.t, nullptr);
   }
 
   // The saturator's arguments (pad and drive applied) for every evaluation,
   // then the curve over all of them, then the compensation.
-  int m = 0;
-  for (int e = 0; e < s.evals; ++e)
+  if (subSamplesOnly)
+    DoubledSaturatorArguments(s.t, s.pad, s.drive, s.evals, s.curve);
+  else
   {
-    V x;
-    if (s.evalKind[e] == kBaseRate)
-      x = Ld(u + 2 * s.evalFrame[e]);
-    else
+    int m = 0;
+    for (int e = 0; e < s.evals; ++e)
     {
-      const V t = Ld(s.t + 2 * m++);
-      x = _mm_add_pd(t, t);
+      V x;
+      if (s.evalKind[e] == kBaseRate)
+        x = Ld(u + 2 * s.evalFrame[e]);
+      else
+      {
+        const V t = Ld(s.t + 2 * m++);
+        x = _mm_add_pd(t, t);
+      }
+      St(s.curve + 2 * e, _mm_mul_pd(_mm_mul_pd(x, Splat(s.pad[e])), Splat(s.drive[e])));
     }
-    St(s.curve + 2 * e, _mm_mul_pd(_mm_mul_pd(x, Splat(s.pad[e])), Splat(s.drive[e])));
   }
   SaturateAll(s.curve, 2 * s.evals);
 
   int kept = 0;
-  m = 0;
-  for (int e = 0; e < s.evals; ++e)
+  bool newDownFinite = true; // a round of sub-samples alone: its own down-sampler values
+  KeptCalls keptCalls{s.downCall, s.downSample};
+  if (subSamplesOnly)
   {
-    const int i = s.evalFrame[e];
-    const V z = Quotient(Quotient(Ld(s.curve + 2 * e), s.drive[e]), s.pad[e]);
-    if (s.evalKind[e] == kBaseRate)
+    newDownFinite = DownsamplerInputs(s.curve, s.pad, s.drive, s.evals, downOffset, s.down + 2 * kAAHist, s.downOffset);
+    if (factor > 0)
     {
-      St(s.s + 2 * i, z);
-      continue;
+      kept = s.evals / factor;
+      keptCalls = UniformKeptCalls(factor, kept, s.downCall, s.downSample);
     }
-    downOffset = Negate(downOffset);
-    St(s.down + 2 * (kAAHist + m), _mm_add_pd(z, downOffset));
-    St(s.downOffset + 2 * m, downOffset);
-    if (s.evalKind[e] == kFirstSubSample)
+    else
+      for (int e = 0; e < s.evals; ++e)
+        if (s.evalKind[e] == kFirstSubSample)
+        {
+          s.downCall[kept] = e;
+          s.downSample[kept] = s.evalFrame[e];
+          ++kept;
+        }
+  }
+  else
+  {
+    int m = 0;
+    for (int e = 0; e < s.evals; ++e)
     {
-      s.downCall[kept] = m;
-      s.downSample[kept] = i;
-      ++kept;
+      const int i = s.evalFrame[e];
+      const V z = Quotient(Quotient(Ld(s.curve + 2 * e), s.drive[e]), s.pad[e]);
+      if (s.evalKind[e] == kBaseRate)
+      {
+        St(s.s + 2 * i, z);
+        continue;
+      }
+      downOffset = Negate(downOffset);
+      St(s.down + 2 * (kAAHist + m), _mm_add_pd(z, downOffset));
+      St(s.downOffset + 2 * m, downOffset);
+      if (s.evalKind[e] == kFirstSubSample)
+      {
+        s.downCall[kept] = m;
+        s.downSample[kept] = i;
+        ++kept;
+      }
+      ++m;
     }
-    ++m;
   }
 
   if (calls > 0)
   {
     // Down-sampler outputs, only at the kept sub-samples.
-    const bool downSparse = downTapsSparse && AllFinite(s.down, kAAHist + calls);
-    ActiveHalfBandKernels().resamplerOutputs(s.down, s.downCall, kept, cDown, downSparse, s.downOffset, s.s,
-                                             s.downSample);
+    const bool downSparse =
+      downTapsSparse && newDownFinite && AllFinite(s.down, subSamplesOnly ? kAAHist : kAAHist + calls);
+    ActiveHalfBandKernels().resamplerOutputs(s.down, keptCalls.call, kept, cDown, downSparse, s.downOffset, s.s,
+                                             keptCalls.sample);
     StoreHistory(up, s.up, calls);
     StoreHistory(down, s.down, calls);
     up[0]->mOffset = Left(upOffset);

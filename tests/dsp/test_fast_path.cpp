@@ -177,7 +177,7 @@ TEST_F(PreampFastPath, MatchesTheReferenceOnLongSteadyRuns)
 {
   // Long blocks with one setting set each: every oversampling factor the
   // kernel treats differently, in both bypass states.
-  const int32_t factors[] = {0, 2, 1, 3, -2, 130};
+  const int32_t factors[] = {0, 2, 1, 3, 4, -2, 130};
   for (int32_t factor : factors)
   {
     for (int engaged : {1, 0})

@@ -1,0 +1,260 @@
+#include "dsp/OversampledRoundPasses.h"
+
+#include <array>
+#include <cstring>
+
+#include "dsp/HalfBandBlocks.h"
+#include "dsp/OversampledRoundPassesAvx2.h"
+#include "dsp/PowerOfTwoDivision.h"
+#include "dsp/SimdDispatch.h"
+
+namespace velmora::dsp {
+namespace {
+
+using EvalKind = PreampScratch::EvalKind;
+using enum PreampScratch::EvalKind;
+
+// The kinds of a full uniform round with two sub-samples per sample.
+constexpr std::array<EvalKind, PreampScratch::kEvals> kTwoPerSample = [] {
+  std::array<EvalKind, PreampScratch::kEvals> k{};
+  for (int e = 0; e < PreampScratch::kEvals; ++e)
+    k[e] = e % 2 == 0 ? kFirstSubSample : kFurtherSubSample;
+  return k;
+}();
+
+// 0, 1, 2, ..: the samples of a round, in order.
+constexpr std::array<int, PreampScratch::kFrames> kSamples = [] {
+  std::array<int, PreampScratch::kFrames> k{};
+  for (int i = 0; i < PreampScratch::kFrames; ++i)
+    k[i] = i;
+  return k;
+}();
+
+// 2 i and 2 i + 1: the calls of sample i's first and further sub-sample
+// with two per sample.
+constexpr std::array<int, PreampScratch::kFrames> kFirstCalls = [] {
+  std::array<int, PreampScratch::kFrames> k{};
+  for (int i = 0; i < PreampScratch::kFrames; ++i)
+    k[i] = 2 * i;
+  return k;
+}();
+constexpr std::array<int, PreampScratch::kEvals / 2> kFurtherCalls = [] {
+  std::array<int, PreampScratch::kEvals / 2> k{};
+  for (int i = 0; i < PreampScratch::kEvals / 2; ++i)
+    k[i] = 2 * i + 1;
+  return k;
+}();
+
+// Whether every value added is finite: x - x is +0 (all bits clear) for a
+// finite x and NaN otherwise (as in AllFinite, HalfBandBlocks.h).
+class FiniteCheck
+{
+public:
+  void Add(V x) { mAcc = _mm_or_pd(mAcc, _mm_sub_pd(x, x)); }
+  bool All() const { return _mm_movemask_pd(_mm_cmpeq_pd(mAcc, _mm_setzero_pd())) == 3; }
+
+private:
+  V mAcc = _mm_setzero_pd();
+};
+
+} // namespace
+
+int UniformFactor(const EvalKind* kind, int evals)
+{
+  if (evals == 0 || kind[0] != kFirstSubSample)
+    return 0;
+  int factor = 1;
+  while (factor < evals && kind[factor] == kFurtherSubSample)
+    ++factor;
+  if (evals % factor != 0)
+    return 0;
+  if (factor == 2)
+    return std::memcmp(kind, kTwoPerSample.data(), static_cast<size_t>(evals)) == 0 ? 2 : 0;
+  for (int e = factor; e < evals; e += factor)
+  {
+    if (kind[e] != kFirstSubSample)
+      return 0;
+    for (int j = 1; j < factor; ++j)
+      if (kind[e + j] != kFurtherSubSample)
+        return 0;
+  }
+  return factor;
+}
+
+bool UniformUpsamplerInputs(const double* u, int frames, int factor, V& offset, double* w, double* offsets)
+{
+  if (factor == 2)
+  {
+    // The first sub-samples take -offset, the further ones +offset.
+    const V first = Negate(offset);
+    const V further = offset;
+    const V stuffed = _mm_add_pd(_mm_setzero_pd(), further);
+    FiniteCheck finite;
+    finite.Add(stuffed);
+    for (int i = 0; i < frames; ++i)
+    {
+      const V x = _mm_add_pd(Ld(u + 2 * i), first);
+      finite.Add(x);
+      St(w + 4 * i, x);
+      St(w + 4 * i + 2, stuffed);
+      St(offsets + 4 * i, first);
+      St(offsets + 4 * i + 2, further);
+    }
+    return finite.All();
+  }
+  FiniteCheck finite;
+  V o = offset;
+  int e = 0;
+  for (int i = 0; i < frames; ++i)
+  {
+    o = Negate(o);
+    const V x = _mm_add_pd(Ld(u + 2 * i), o);
+    finite.Add(x);
+    St(w + 2 * e, x);
+    St(offsets + 2 * e, o);
+    ++e;
+    for (int j = 1; j < factor; ++j)
+    {
+      o = Negate(o);
+      const V stuffed = _mm_add_pd(_mm_setzero_pd(), o);
+      finite.Add(stuffed);
+      St(w + 2 * e, stuffed);
+      St(offsets + 2 * e, o);
+      ++e;
+    }
+  }
+  offset = o;
+  return finite.All();
+}
+
+CallList TwoPerSampleWindowOutputs(const double* w, int calls, const V* c, V first, V stuffed, double* dst)
+{
+  using halfband_detail::kAACentre;
+  constexpr int kNewest = OSAA::kHistory - 1;
+  // First sub-sample 2 i reads its odd taps at the frames 128 + 2 i, 126 +
+  // 2 i, .., 2 i + 2: the history's even frames from 2 i + 2 up, then the
+  // values the further sub-samples before it stored. All hold k when the
+  // history's even frames 2 .. 128 and the stuffed value do.
+  const V k = Ld(w + 2 * kNewest);
+  const auto equal = [&](V x) { return _mm_movemask_pd(_mm_cmpeq_pd(x, k)) == 3; };
+  if (!NonZero(k) || !equal(stuffed))
+    return {nullptr, 0};
+  bool same = true;
+  for (int f = 2; f < kNewest; f += 2)
+    same &= equal(Ld(w + 2 * f));
+  if (!same)
+    return {nullptr, 0};
+  V fixed = _mm_mul_pd(c[1], _mm_add_pd(k, k));
+  for (int t = 3; t < kAACentre; t += 2)
+    fixed = _mm_add_pd(fixed, _mm_mul_pd(c[t], _mm_add_pd(k, k)));
+  const V centre = c[kAACentre];
+  for (int m = 0; m < calls; m += 2)
+  {
+    const V r = _mm_add_pd(fixed, _mm_mul_pd(centre, Ld(w + 2 * (kAACentre + 1 + m))));
+    St(dst + 2 * m, _mm_sub_pd(r, first));
+  }
+  return {kFurtherCalls.data(), calls / 2};
+}
+
+KeptCalls UniformKeptCalls(int factor, int frames, int* call, int* sample)
+{
+  if (factor == 2)
+    return {kFirstCalls.data(), kSamples.data()};
+  for (int i = 0; i < frames; ++i)
+  {
+    call[i] = factor * i;
+    sample[i] = i;
+  }
+  return {call, sample};
+}
+
+void DoubledSaturatorArguments(const double* t, const double* pad, const double* drive, int evals, double* a)
+{
+  if (ActiveSimdPath() == SimdPath::kAvx2)
+  {
+    DoubledSaturatorArgumentsAvx2(t, pad, drive, evals, a);
+    return;
+  }
+  for (int e = 0; e < evals; ++e)
+  {
+    const V x = Ld(t + 2 * e);
+    St(a + 2 * e, _mm_mul_pd(_mm_mul_pd(_mm_add_pd(x, x), Splat(pad[e])), Splat(drive[e])));
+  }
+}
+
+namespace {
+
+// A gain of a round for the compensation: where every evaluation has the same
+// power of two, the pass multiplies by its exact reciprocal
+// (PowerOfTwoDivision.h), the same bits as the division.
+RoundGain CompensationGain(const double* g, int evals)
+{
+  RoundGain gain{g, 0.0, false};
+  if (evals == 0 || !ExactReciprocal(g[0], gain.r))
+    return gain;
+  const V g0 = Splat(g[0]);
+  V same = _mm_cmpeq_pd(g0, g0);
+  int e = 0;
+  for (; e + 2 <= evals; e += 2)
+    same = _mm_and_pd(same, _mm_cmpeq_pd(Ld(g + e), g0));
+  if (e < evals)
+    same = _mm_and_pd(same, _mm_cmpeq_pd(Splat(g[e]), g0));
+  gain.reciprocal = _mm_movemask_pd(same) == 3;
+  return gain;
+}
+
+// z / g[e], or z * r for a reciprocal.
+template <bool Reciprocal>
+inline V Divide(V z, const RoundGain& g, int e)
+{
+  return Reciprocal ? _mm_mul_pd(z, Splat(g.r)) : _mm_div_pd(z, Splat(g.g[e]));
+}
+
+// Even calls take `even`, odd ones `odd`.
+template <bool DriveReciprocal, bool PadReciprocal>
+bool Downsample(const double* z, RoundGain pad, RoundGain drive, int evals, V even, V odd, double* w, double* offsets)
+{
+  FiniteCheck finite;
+  const auto call = [&](int e, V o) {
+    const V q = Divide<PadReciprocal>(Divide<DriveReciprocal>(Ld(z + 2 * e), drive, e), pad, e);
+    const V x = _mm_add_pd(q, o);
+    finite.Add(x);
+    St(w + 2 * e, x);
+    St(offsets + 2 * e, o);
+  };
+  int e = 0;
+  for (; e + 2 <= evals; e += 2)
+  {
+    call(e, even);
+    call(e + 1, odd);
+  }
+  if (e < evals)
+    call(e, even);
+  return finite.All();
+}
+
+} // namespace
+
+bool DownsamplerInputs(const double* z, const double* pad, const double* drive, int evals, V& offset, double* w,
+                       double* offsets)
+{
+  // Even calls take -offset, odd ones +offset.
+  const V even = Negate(offset);
+  const V odd = offset;
+  const RoundGain pg = CompensationGain(pad, evals);
+  const RoundGain dg = CompensationGain(drive, evals);
+  bool finite;
+  if (ActiveSimdPath() == SimdPath::kAvx2)
+    finite = DownsamplerInputsAvx2(z, pg, dg, evals, even, odd, w, offsets);
+  else if (dg.reciprocal)
+    finite = pg.reciprocal ? Downsample<true, true>(z, pg, dg, evals, even, odd, w, offsets)
+                           : Downsample<true, false>(z, pg, dg, evals, even, odd, w, offsets);
+  else
+    finite = pg.reciprocal ? Downsample<false, true>(z, pg, dg, evals, even, odd, w, offsets)
+                           : Downsample<false, false>(z, pg, dg, evals, even, odd, w, offsets);
+  if (evals % 2 != 0)
+    offset = even;
+  return finite;
+}
+
+} // namespace velmora::dsp
