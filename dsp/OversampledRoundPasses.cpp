@@ -184,35 +184,10 @@ void DoubledSaturatorArguments(const double* t, const double* pad, const double*
 
 namespace {
 
-// A gain of a round for the compensation: where every evaluation has the same
-// power of two, the pass multiplies by its exact reciprocal
-// (PowerOfTwoDivision.h), the same bits as the division.
-RoundGain CompensationGain(const double* g, int evals)
-{
-  RoundGain gain{g, 0.0, false};
-  if (evals == 0 || !ExactReciprocal(g[0], gain.r))
-    return gain;
-  const V g0 = Splat(g[0]);
-  V same = _mm_cmpeq_pd(g0, g0);
-  int e = 0;
-  for (; e + 2 <= evals; e += 2)
-    same = _mm_and_pd(same, _mm_cmpeq_pd(Ld(g + e), g0));
-  if (e < evals)
-    same = _mm_and_pd(same, _mm_cmpeq_pd(Splat(g[e]), g0));
-  gain.reciprocal = _mm_movemask_pd(same) == 3;
-  return gain;
-}
-
-// z / g[e], or z * r for a reciprocal.
-template <bool Reciprocal>
-inline V Divide(V z, const RoundGain& g, int e)
-{
-  return Reciprocal ? _mm_mul_pd(z, Splat(g.r)) : _mm_div_pd(z, Splat(g.g[e]));
-}
-
 // Even calls take `even`, odd ones `odd`.
 template <bool DriveReciprocal, bool PadReciprocal>
-bool Downsample(const double* z, RoundGain pad, RoundGain drive, int evals, V even, V odd, double* w, double* offsets)
+bool Downsample(const double* z, const RoundDivisor& pad, const RoundDivisor& drive, int evals, V even, V odd,
+                double* w, double* offsets)
 {
   FiniteCheck finite;
   const auto call = [&](int e, V o) {
@@ -241,17 +216,13 @@ bool DownsamplerInputs(const double* z, const double* pad, const double* drive, 
   // Even calls take -offset, odd ones +offset.
   const V even = Negate(offset);
   const V odd = offset;
-  const RoundGain pg = CompensationGain(pad, evals);
-  const RoundGain dg = CompensationGain(drive, evals);
-  bool finite;
-  if (ActiveSimdPath() == SimdPath::kAvx2)
-    finite = DownsamplerInputsAvx2(z, pg, dg, evals, even, odd, w, offsets);
-  else if (dg.reciprocal)
-    finite = pg.reciprocal ? Downsample<true, true>(z, pg, dg, evals, even, odd, w, offsets)
-                           : Downsample<true, false>(z, pg, dg, evals, even, odd, w, offsets);
-  else
-    finite = pg.reciprocal ? Downsample<false, true>(z, pg, dg, evals, even, odd, w, offsets)
-                           : Downsample<false, false>(z, pg, dg, evals, even, odd, w, offsets);
+  const RoundDivisor pg = DivisorsOfRound(pad, evals);
+  const RoundDivisor dg = DivisorsOfRound(drive, evals);
+  const bool finite = ActiveSimdPath() == SimdPath::kAvx2
+                        ? DownsamplerInputsAvx2(z, pg, dg, evals, even, odd, w, offsets)
+                        : ForDivisorKinds(dg, pg, [&]<bool D, bool P>() {
+                            return Downsample<D, P>(z, pg, dg, evals, even, odd, w, offsets);
+                          });
   if (evals % 2 != 0)
     offset = even;
   return finite;

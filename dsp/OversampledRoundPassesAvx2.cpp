@@ -4,18 +4,14 @@
 
 #include <immintrin.h>
 
+#include "dsp/EvaluationPairsAvx2.h"
+
 #define VELMORA_AVX2 __attribute__((target("avx2")))
 
 namespace velmora::dsp {
 namespace {
 
 using W = __m256d; // (left, right) of one evaluation, then of the next
-
-// (g[0], g[0], g[1], g[1]): two evaluations' gains, each over both channels.
-VELMORA_AVX2 inline W GainPairs(const double* g)
-{
-  return _mm256_permute4x64_pd(_mm256_castpd128_pd256(_mm_loadu_pd(g)), 0x50);
-}
 
 } // namespace
 
@@ -38,27 +34,9 @@ VELMORA_AVX2 void DoubledSaturatorArgumentsAvx2(const double* t, const double* p
 
 namespace {
 
-// z / g[e] (two evaluations from e), or z * r for a reciprocal.
-template <bool Reciprocal>
-VELMORA_AVX2 inline W Divide(W z, const RoundGain& g, int e)
-{
-  if constexpr (Reciprocal)
-    return _mm256_mul_pd(z, _mm256_set1_pd(g.r));
-  else
-    return _mm256_div_pd(z, GainPairs(g.g + e));
-}
-template <bool Reciprocal>
-VELMORA_AVX2 inline V Divide(V z, const RoundGain& g, int e)
-{
-  if constexpr (Reciprocal)
-    return _mm_mul_pd(z, _mm_set1_pd(g.r));
-  else
-    return _mm_div_pd(z, _mm_set1_pd(g.g[e]));
-}
-
 template <bool DriveReciprocal, bool PadReciprocal>
-VELMORA_AVX2 bool Downsample(const double* z, RoundGain pad, RoundGain drive, int evals, V even, V odd, double* w,
-                             double* offsets)
+VELMORA_AVX2 bool Downsample(const double* z, const RoundDivisor& pad, const RoundDivisor& drive, int evals, V even,
+                             V odd, double* w, double* offsets)
 {
   // A register's pair of calls, from an even one, takes (even, odd).
   const W pair = _mm256_insertf128_pd(_mm256_castpd128_pd256(even), odd, 1);
@@ -86,14 +64,13 @@ VELMORA_AVX2 bool Downsample(const double* z, RoundGain pad, RoundGain drive, in
 
 } // namespace
 
-VELMORA_AVX2 bool DownsamplerInputsAvx2(const double* z, RoundGain pad, RoundGain drive, int evals, V even, V odd,
-                                        double* w, double* offsets)
+VELMORA_AVX2 bool DownsamplerInputsAvx2(const double* z, const RoundDivisor& pad, const RoundDivisor& drive, int evals,
+                                        V even, V odd, double* w, double* offsets)
 {
-  if (drive.reciprocal)
-    return pad.reciprocal ? Downsample<true, true>(z, pad, drive, evals, even, odd, w, offsets)
-                          : Downsample<true, false>(z, pad, drive, evals, even, odd, w, offsets);
-  return pad.reciprocal ? Downsample<false, true>(z, pad, drive, evals, even, odd, w, offsets)
-                        : Downsample<false, false>(z, pad, drive, evals, even, odd, w, offsets);
+  return ForDivisorKinds(
+    drive, pad, [&]<bool D, bool P>() __attribute__((target("avx2"))) {
+      return Downsample<D, P>(z, pad, drive, evals, even, odd, w, offsets);
+    });
 }
 
 } // namespace velmora::dsp

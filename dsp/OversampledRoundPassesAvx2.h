@@ -4,23 +4,14 @@
 // (SimdDispatch.h chooses).
 
 #include "dsp/Lanes.h"
+#include "dsp/PowerOfTwoDivision.h"
 
 namespace velmora::dsp {
 
 void DoubledSaturatorArgumentsAvx2(const double* t, const double* pad, const double* drive, int evals, double* a);
-// A gain of every evaluation of a round: g[e], or, with `reciprocal` set,
-// one and the same power of two throughout, whose exact reciprocal r the
-// compensation multiplies by instead.
-struct RoundGain
-{
-  const double* g;
-  double r;
-  bool reciprocal;
-};
-
 // DownsamplerInputs with the calls' offsets given: `even` for the even
 // calls, `odd` for the odd ones.
-bool DownsamplerInputsAvx2(const double* z, RoundGain pad, RoundGain drive, int evals, V even, V odd, double* w,
-                           double* offsets);
+bool DownsamplerInputsAvx2(const double* z, const RoundDivisor& pad, const RoundDivisor& drive, int evals, V even,
+                           V odd, double* w, double* offsets);
 
 } // namespace velmora::dsp

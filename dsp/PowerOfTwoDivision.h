@@ -48,16 +48,51 @@ inline __m128d Quotient(__m128d x, double d)
   return ExactReciprocal(d, r) ? _mm_mul_pd(x, _mm_set1_pd(r)) : _mm_div_pd(x, _mm_set1_pd(d));
 }
 
-// Whether every d[0..n-1] is such a power of two; if so, r[k] = 1 / d[k].
-// Stops at the first that is not (r is then written only up to it). A pass
-// over values with one divisor each checks its divisors once this way and
-// then either multiplies by r throughout or divides throughout.
-inline bool ExactReciprocals(const double* d, double* r, int n)
+// The divisors of a round of values, one each: g[e], or, with `reciprocal`
+// set, one and the same such power of two throughout, whose reciprocal r a
+// pass multiplies by instead. A pass checks its divisors once this way and
+// then runs without a check.
+struct RoundDivisor
 {
-  for (int k = 0; k < n; ++k)
-    if (!ExactReciprocal(d[k], r[k]))
-      return false;
-  return true;
+  const double* g;
+  double r;
+  bool reciprocal;
+};
+
+inline RoundDivisor DivisorsOfRound(const double* g, int n)
+{
+  RoundDivisor d{g, 0.0, false};
+  if (n == 0 || !ExactReciprocal(g[0], d.r))
+    return d;
+  const __m128d g0 = _mm_set1_pd(g[0]);
+  __m128d same = _mm_cmpeq_pd(g0, g0);
+  int e = 0;
+  for (; e + 2 <= n; e += 2)
+    same = _mm_and_pd(same, _mm_cmpeq_pd(_mm_loadu_pd(g + e), g0));
+  if (e < n)
+    same = _mm_and_pd(same, _mm_cmpeq_pd(_mm_set1_pd(g[e]), g0));
+  d.reciprocal = _mm_movemask_pd(same) == 3;
+  return d;
+}
+
+// z / g[e] in both lanes, or z * r.
+template <bool Reciprocal>
+inline __m128d Divide(__m128d z, const RoundDivisor& d, int e)
+{
+  if constexpr (Reciprocal)
+    return _mm_mul_pd(z, _mm_set1_pd(d.r));
+  else
+    return _mm_div_pd(z, _mm_set1_pd(d.g[e]));
+}
+
+// f.template operator()<FirstReciprocal, SecondReciprocal>(): a pass over two
+// divisors instantiated for their kinds.
+template <class F>
+inline decltype(auto) ForDivisorKinds(const RoundDivisor& first, const RoundDivisor& second, F&& f)
+{
+  if (first.reciprocal)
+    return second.reciprocal ? f.template operator()<true, true>() : f.template operator()<true, false>();
+  return second.reciprocal ? f.template operator()<false, true>() : f.template operator()<false, false>();
 }
 
 } // namespace velmora::dsp

@@ -4,18 +4,11 @@
 
 #include <immintrin.h>
 
+#include "dsp/EvaluationPairsAvx2.h"
+
 #define VELMORA_AVX2 __attribute__((target("avx2")))
 
 namespace velmora::dsp {
-namespace {
-
-// (g[0], g[0], g[1], g[1]): two evaluations' gains, each over both channels.
-VELMORA_AVX2 inline __m256d GainPairs(const double* g)
-{
-  return _mm256_permute4x64_pd(_mm256_castpd128_pd256(_mm_loadu_pd(g)), 0x50);
-}
-
-} // namespace
 
 VELMORA_AVX2 void ScaleArgumentsAvx2(const double* x, double* y, const double* pad, const double* drive, int evals)
 {
@@ -32,42 +25,28 @@ VELMORA_AVX2 void ScaleArgumentsAvx2(const double* x, double* y, const double* p
 
 namespace {
 
-// z / g, or z * g for g holding reciprocals.
-template <bool Reciprocals, class W>
-VELMORA_AVX2 inline W Divide(W z, W g)
-{
-  if constexpr (Reciprocals)
-    return z * g;
-  else
-    return z / g;
-}
-
-template <bool DriveReciprocals, bool PadReciprocals>
-VELMORA_AVX2 void Compensate(double* v, const double* pad, const double* drive, int evals)
+template <bool DriveReciprocal, bool PadReciprocal>
+VELMORA_AVX2 void Compensate(double* v, const RoundDivisor& pad, const RoundDivisor& drive, int evals)
 {
   int e = 0;
   for (; e + 2 <= evals; e += 2)
   {
-    const __m256d z = Divide<DriveReciprocals>(_mm256_loadu_pd(v + 2 * e), GainPairs(drive + e));
-    _mm256_storeu_pd(v + 2 * e, Divide<PadReciprocals>(z, GainPairs(pad + e)));
+    const __m256d z = Divide<DriveReciprocal>(_mm256_loadu_pd(v + 2 * e), drive, e);
+    _mm256_storeu_pd(v + 2 * e, Divide<PadReciprocal>(z, pad, e));
   }
   if (e < evals)
   {
-    const __m128d z = Divide<DriveReciprocals>(_mm_loadu_pd(v + 2 * e), _mm_set1_pd(drive[e]));
-    _mm_storeu_pd(v + 2 * e, Divide<PadReciprocals>(z, _mm_set1_pd(pad[e])));
+    const __m128d z = Divide<DriveReciprocal>(_mm_loadu_pd(v + 2 * e), drive, e);
+    _mm_storeu_pd(v + 2 * e, Divide<PadReciprocal>(z, pad, e));
   }
 }
 
 } // namespace
 
-VELMORA_AVX2 void CompensateAvx2(double* v, CompensationGains pad, CompensationGains drive, int evals)
+VELMORA_AVX2 void CompensateAvx2(double* v, const RoundDivisor& pad, const RoundDivisor& drive, int evals)
 {
-  if (drive.reciprocals)
-    pad.reciprocals ? Compensate<true, true>(v, pad.g, drive.g, evals)
-                    : Compensate<true, false>(v, pad.g, drive.g, evals);
-  else
-    pad.reciprocals ? Compensate<false, true>(v, pad.g, drive.g, evals)
-                    : Compensate<false, false>(v, pad.g, drive.g, evals);
+  ForDivisorKinds(
+    drive, pad, [&]<bool D, bool P>() __attribute__((target("avx2"))) { Compensate<D, P>(v, pad, drive, evals); });
 }
 
 } // namespace velmora::dsp

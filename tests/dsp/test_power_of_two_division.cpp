@@ -7,8 +7,6 @@
 
 #include <immintrin.h>
 
-#include <algorithm>
-
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -128,21 +126,38 @@ TEST(PowerOfTwoDivision, TwoLanesMatchTheDivision)
   });
 }
 
-TEST(PowerOfTwoDivision, ReciprocalsOfAnArrayOnlyWhenAllAreExact)
+// A round's divisors go by their reciprocal only when all are one and the
+// same power of two: any other value anywhere, the odd last one included,
+// makes the pass divide.
+TEST(PowerOfTwoDivision, ARoundGoesByItsReciprocalOnlyWhenItsDivisorsAreOnePower)
 {
-  const double d[] = {1.0, 0.5, std::ldexp(-1.0, 1022), 4.0, std::ldexp(1.0, -1022)};
-  double r[std::size(d)] = {};
-  ASSERT_TRUE(velmora::dsp::ExactReciprocals(d, r, std::size(d)));
-  for (size_t k = 0; k < std::size(d); ++k)
-    EXPECT_EQ(Bits(r[k]), Bits(1.0 / d[k])) << d[k];
-  for (double other : kOthers)
-    for (size_t k = 0; k < std::size(d); ++k)
+  using velmora::dsp::DivisorsOfRound;
+  for (double power : kPowers)
+    for (int n : {1, 2, 5, 8})
     {
-      double withOther[std::size(d)];
-      std::copy(std::begin(d), std::end(d), withOther);
-      withOther[k] = other;
-      EXPECT_FALSE(velmora::dsp::ExactReciprocals(withOther, r, std::size(d))) << other << " at " << k;
+      SCOPED_TRACE(testing::Message() << power << ", " << n << " values");
+      std::vector<double> g(n, power);
+      const velmora::dsp::RoundDivisor d = DivisorsOfRound(g.data(), n);
+      ASSERT_TRUE(d.reciprocal);
+      EXPECT_EQ(Bits(d.r), Bits(1.0 / power));
+      // Another power of two differs from the rest only beside them.
+      std::vector<double> others = {3.0 * power, 0.1};
+      if (n > 1)
+        others.push_back(0.5 * power);
+      for (int k = 0; k < n; ++k)
+        for (double other : others)
+        {
+          std::vector<double> h = g;
+          h[k] = other;
+          EXPECT_FALSE(DivisorsOfRound(h.data(), n).reciprocal) << other << " at " << k;
+        }
     }
+  for (double other : kOthers)
+  {
+    const double g[3] = {other, other, other};
+    EXPECT_FALSE(DivisorsOfRound(g, 3).reciprocal) << other;
+  }
+  EXPECT_FALSE(DivisorsOfRound(nullptr, 0).reciprocal);
 }
 
 } // namespace

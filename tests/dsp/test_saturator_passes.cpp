@@ -20,14 +20,14 @@ using namespace velmora;
 class SaturatorPasses : public test::OnRequestedSimdPath
 {};
 
-// The gains of a round: the compensation multiplies by reciprocals where a
-// gain is a power of two in every evaluation of a group, and divides
-// otherwise; each evaluation still has values of its own.
+// The gains of a round: the compensation multiplies by a reciprocal where a
+// gain is one power of two throughout the round, and divides otherwise.
 enum class Gains
 {
   kMixed,     // pads 1 and -20 dB, drives anywhere, now and then a power of two
-  kPadsExact, // pads 1 or 1/2, drives anywhere (the plug-in's usual case: pad off)
-  kBothExact, // pads and drives powers of two
+  kPadsExact, // pads all 1, drives anywhere (the plug-in's usual case: pad off)
+  kBothExact, // pads all 1/2, drives all 4
+  kOneOff,    // pads all 1 but the last, drives all 2 but the first
 };
 
 TEST_F(SaturatorPasses, EveryEvaluationTakesItsOwnPadAndDrive)
@@ -36,7 +36,7 @@ TEST_F(SaturatorPasses, EveryEvaluationTakesItsOwnPadAndDrive)
   std::mt19937 rng(7);
   std::uniform_real_distribution<double> level(-3.0, 3.0);
   std::uniform_real_distribution<double> driveDb(-30.0, 15.0);
-  for (Gains gains : {Gains::kMixed, Gains::kPadsExact, Gains::kBothExact})
+  for (Gains gains : {Gains::kMixed, Gains::kPadsExact, Gains::kBothExact, Gains::kOneOff})
     for (int evals : {0, 1, 2, 3, 5, 64, 129})
       for (bool inPlace : {false, true})
       {
@@ -55,12 +55,16 @@ TEST_F(SaturatorPasses, EveryEvaluationTakesItsOwnPadAndDrive)
               drive[e] = e % 5 == 2 ? 0.5 : e % 11 == 4 ? 1.0 : anyDrive;
               break;
             case Gains::kPadsExact:
-              pad[e] = e % 3 == 1 ? 0.5 : 1.0;
+              pad[e] = 1.0;
               drive[e] = anyDrive;
               break;
             case Gains::kBothExact:
-              pad[e] = e % 3 == 1 ? 0.5 : 1.0;
-              drive[e] = std::ldexp(1.0, e % 4 - 2);
+              pad[e] = 0.5;
+              drive[e] = 4.0;
+              break;
+            case Gains::kOneOff:
+              pad[e] = e == evals - 1 ? 0.10000000000000456 : 1.0;
+              drive[e] = e == 0 ? anyDrive : 2.0;
               break;
           }
         }
