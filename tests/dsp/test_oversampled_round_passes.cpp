@@ -260,12 +260,26 @@ struct TwoPerSampleWindow
   }
 };
 
-TEST_F(OversampledRoundPasses, TwoPerSampleShortcutGivesTheGeneralShortcutsResults)
+// The up-sampler's taps in both lanes, and whether they let the sums skip
+// the zero taps (LoadCoefficients).
+struct UpsamplerTaps
 {
   OSAA filter[2];
-  OSAA* lanes[2] = {&filter[0], &filter[1]};
   V c[OSAA::kTaps];
-  ASSERT_TRUE(LoadCoefficients(lanes, c));
+  bool sparse;
+
+  UpsamplerTaps()
+  {
+    OSAA* lanes[2] = {&filter[0], &filter[1]};
+    sparse = LoadCoefficients(lanes, c);
+  }
+};
+
+TEST_F(OversampledRoundPasses, TwoPerSampleShortcutGivesTheGeneralShortcutsResults)
+{
+  const UpsamplerTaps taps;
+  ASSERT_TRUE(taps.sparse);
+  const V* const c = taps.c;
   std::mt19937 rng(9);
   for (int frames : {1, 2, 9, 256})
   {
@@ -293,10 +307,9 @@ TEST_F(OversampledRoundPasses, TwoPerSampleShortcutGivesTheGeneralShortcutsResul
 
 TEST_F(OversampledRoundPasses, TwoPerSampleShortcutRefusesAWindowThatDiffersAnywhere)
 {
-  OSAA filter[2];
-  OSAA* lanes[2] = {&filter[0], &filter[1]};
-  V c[OSAA::kTaps];
-  ASSERT_TRUE(LoadCoefficients(lanes, c));
+  const UpsamplerTaps taps;
+  ASSERT_TRUE(taps.sparse);
+  const V* const c = taps.c;
   std::mt19937 rng(10);
   enum What
   {
