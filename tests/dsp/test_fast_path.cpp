@@ -3,6 +3,8 @@
 // input with settings, block sizes, sample rates and resets changing between
 // blocks.
 
+#include <immintrin.h>
+
 #include <cmath>
 #include <limits>
 #include <random>
@@ -169,6 +171,39 @@ TEST_F(PreampFastPath, MatchesTheReferenceBitForBit)
         n = std::min(n, 40); // hundreds of sub-samples per frame: keep it short
       const Stereo in = RandomInput(rng, n);
       ASSERT_TRUE(pair.Block(in, pick(3) == 0)) << "block " << block;
+    }
+  }
+}
+
+// A host may run its audio thread with flush-to-zero and denormals-are-zero
+// set. The kernel's shortcuts (a division by a power of two as a
+// multiplication, the passes' own forms of exp and tanh) must then still
+// give the reference's bits, computed under the same mode. Tiny material
+// (down to the subnormals) and the pad's two gains are in the mix.
+TEST_F(PreampFastPath, MatchesTheReferenceUnderEachFlushMode)
+{
+  struct MxcsrGuard
+  {
+    unsigned saved = _mm_getcsr();
+    ~MxcsrGuard() { _mm_setcsr(saved); }
+  } guard;
+  for (unsigned flags : {0x8000u, 0x0040u, 0x8040u}) // FTZ, DAZ, both
+  {
+    SCOPED_TRACE(testing::Message() << "MXCSR flags 0x" << std::hex << flags);
+    _mm_setcsr((guard.saved & ~0x8040u) | flags);
+    std::mt19937 rng(flags);
+    auto pick = [&](int k) { return std::uniform_int_distribution<int>(0, k - 1)(rng); };
+    Pair pair;
+    for (int block = 0; block < 60; ++block)
+    {
+      if (pick(3) == 0)
+        pair.Apply(RandomSettings(rng, false));
+      Stereo in = RandomInput(rng, 1 + pick(700));
+      if (pick(3) == 0)
+        for (auto& channel : in.ch)
+          for (double& x : channel)
+            x *= 1e-300;
+      ASSERT_TRUE(pair.Block(in, false)) << "block " << block;
     }
   }
 }
