@@ -7,7 +7,7 @@
 #include <immintrin.h>
 
 #include "dsp/HalfBandBlocks.h"
-#include "dsp/PreampBlock.h"
+#include "dsp/PreampScratch.h"
 
 #define VELMORA_AVX2 __attribute__((target("avx2")))
 

@@ -11,7 +11,7 @@
 
 #include "dsp/HalfBandBlocks.h"
 #include "dsp/Lanes.h"
-#include "dsp/PreampBlock.h"
+#include "dsp/PreampScratch.h"
 #include "dsp/SvfLanes.h"
 
 namespace velmora::dsp {
