@@ -445,7 +445,7 @@ int ProcessChunk(PreampState& p, Scratch& s, double* const in[2], double* const 
     SvfLanes de(deShelf);
     V x1 = Pair(p.mDcX1L, p.mDcX1R);
     V y1 = Pair(p.mDcY1L, p.mDcY1R);
-    for (int i = 0; i < n; ++i)
+    const auto frame = [&](int i) __attribute__((always_inline))
     {
       const V w = de.Step(Ld(s.s + 2 * i));
       const V wet =
@@ -455,9 +455,17 @@ int ProcessChunk(PreampState& p, Scratch& s, double* const in[2], double* const 
       const V o = DcBlockerStep(x1, y1, v);
       out[0][i] = Left(o);
       out[1][i] = Right(o);
-      if (reading)
-        reading = reader.Next(p, s);
+    };
+    // The frames that read a sample each, then those after the reading
+    // stopped.
+    int i = 0;
+    for (; i < n && reading; ++i)
+    {
+      frame(i);
+      reading = reader.Next(p, s);
     }
+    for (; i < n; ++i)
+      frame(i);
     while (reading)
       reading = reader.Next(p, s);
     if (next > 0)
