@@ -81,6 +81,16 @@ int UniformFactor(const EvalKind* kind, int evals)
   return factor;
 }
 
+void EvaluationSamples(const EvalKind* kind, int evals, int openSample, int* sample)
+{
+  int i = evals > 0 && kind[0] == kFurtherSubSample ? openSample : -1;
+  for (int e = 0; e < evals; ++e)
+  {
+    i += kind[e] != kFurtherSubSample;
+    sample[e] = i;
+  }
+}
+
 bool UniformUpsamplerInputs(const double* u, int frames, int factor, V& offset, double* w, double* offsets)
 {
   if (factor == 2)

@@ -23,6 +23,12 @@ namespace velmora::dsp {
 // with F sub-samples per sample; 0 otherwise.
 int UniformFactor(const PreampScratch::EvalKind* kind, int evals);
 
+// The sample each of a round's evaluations, of the kinds given, belongs to,
+// into sample[e]: a base-rate evaluation or a first sub-sample begins the
+// next one, from 0 on; a round that begins with a further sub-sample is one
+// of the further rounds of `openSample`, the chunk's open last sample.
+void EvaluationSamples(const PreampScratch::EvalKind* kind, int evals, int openSample, int* sample);
+
 // The up-sampler's calls of a uniform round of `frames` samples: call
 // e = F i + j stores x + o_e, with x = u[i] at j = 0 and x = 0 at j > 0, into
 // w[e] and o_e into offsets[e] (pairs: left, right), where the offset flips

@@ -98,6 +98,9 @@ using enum PreampScratch::EvalKind;
 // scratch when it stops: a relaxed atomic load is still one the compiler
 // will not move memory accesses across, so counts kept in the scratch would
 // make a store and a reload per setting.
+//
+// Which sample an evaluation belongs to follows from the kinds, where a
+// round needs it (EvaluationSamples).
 struct ReadCounts
 {
   int frames = 0;
@@ -113,19 +116,18 @@ struct ReadCounts
   }
 };
 
-[[gnu::always_inline]] inline void AddEval(PreampState& p, Scratch& s, ReadCounts& c, int frame, EvalKind kind)
+[[gnu::always_inline]] inline void AddEval(PreampState& p, Scratch& s, ReadCounts& c, EvalKind kind)
 {
   const int e = c.evals++;
   s.pad[e] = p.mPad.load(rlx);
   s.drive[e] = p.mDrive.load(rlx);
-  s.evalFrame[e] = frame;
   s.evalKind[e] = kind;
   c.subEvals += kind != kBaseRate;
 }
 
-// Reads further sub-samples of sample `frame` until the factor says stop
-// (true) or the round is full (false).
-[[gnu::always_inline]] inline bool ReadFurtherSubSamples(PreampState& p, Scratch& s, ReadCounts& c, int frame)
+// Reads further sub-samples of the sample being read until the factor says
+// stop (true) or the round is full (false).
+[[gnu::always_inline]] inline bool ReadFurtherSubSamples(PreampState& p, Scratch& s, ReadCounts& c)
 {
   for (;;)
   {
@@ -133,7 +135,7 @@ struct ReadCounts
       return false;
     if (!(c.nextSub < p.mOversampleFactor.load(rlx)))
       return true;
-    AddEval(p, s, c, frame, kFurtherSubSample);
+    AddEval(p, s, c, kFurtherSubSample);
     ++c.nextSub;
   }
 }
@@ -174,9 +176,9 @@ public:
     mOffset = -mOffset;
     if (p.mOversampleFactor.load(rlx) > 0)
     {
-      AddEval(p, s, c, i, kFirstSubSample);
+      AddEval(p, s, c, kFirstSubSample);
       c.nextSub = 1;
-      if (!ReadFurtherSubSamples(p, s, c, i))
+      if (!ReadFurtherSubSamples(p, s, c))
       {
         s.open = true;
         return false;
@@ -184,7 +186,7 @@ public:
     }
     else
     {
-      AddEval(p, s, c, i, kBaseRate);
+      AddEval(p, s, c, kBaseRate);
     }
     ReadSampleEnd(p, s, i);
     return true;
@@ -245,6 +247,8 @@ void RunEvaluations(OSAA* const up[2], OSAA* const down[2], Scratch& s, const do
     newUpFinite = UniformUpsamplerInputs(u, calls / factor, factor, upOffset, s.up + 2 * kAAHist, s.upOffset);
   }
   else
+  {
+    EvaluationSamples(s.evalKind, s.evals, s.frames - 1, s.evalFrame);
     for (int e = 0; e < s.evals; ++e)
     {
       if (s.evalKind[e] == kBaseRate)
@@ -257,6 +261,7 @@ void RunEvaluations(OSAA* const up[2], OSAA* const down[2], Scratch& s, const do
       St(s.upOffset + 2 * calls, upOffset);
       ++calls;
     }
+  }
 
   V cUp[OSAA::kTaps];
   V cDown[OSAA::kTaps];
@@ -419,7 +424,7 @@ int ProcessChunk(PreampState& p, Scratch& s, double* const in[2], double* const 
       break;
     const int last = s.frames - 1;
     ReadCounts c{s.frames, 0, 0, s.nextSub};
-    if (ReadFurtherSubSamples(p, s, c, last))
+    if (ReadFurtherSubSamples(p, s, c))
     {
       ReadSampleEnd(p, s, last);
       s.open = false;
@@ -440,7 +445,7 @@ int ProcessChunk(PreampState& p, Scratch& s, double* const in[2], double* const 
     SvfLanes de(deShelf);
     V x1 = Pair(p.mDcX1L, p.mDcX1R);
     V y1 = Pair(p.mDcY1L, p.mDcY1R);
-    for (int i = 0; i < n; ++i)
+    const auto frame = [&](int i) __attribute__((always_inline))
     {
       const V w = de.Step(Ld(s.s + 2 * i));
       const V wet =
@@ -450,9 +455,17 @@ int ProcessChunk(PreampState& p, Scratch& s, double* const in[2], double* const 
       const V o = DcBlockerStep(x1, y1, v);
       out[0][i] = Left(o);
       out[1][i] = Right(o);
-      if (reading)
-        reading = reader.Next(p, s);
+    };
+    // The frames that read a sample each, then those after the reading
+    // stopped.
+    int i = 0;
+    for (; i < n && reading; ++i)
+    {
+      frame(i);
+      reading = reader.Next(p, s);
     }
+    for (; i < n; ++i)
+      frame(i);
     while (reading)
       reading = reader.Next(p, s);
     if (next > 0)

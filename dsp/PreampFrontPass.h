@@ -125,6 +125,7 @@ inline V FrontInput(const PreampFrontChunk& f, int i)
 
 // The filters' inputs of all the chunk's frames, ahead of the filters' loop
 // so that it carries none of that work: kPreampChunkFrames frames' worth.
+// The AVX2 pass takes them four frames at a time (FrontInputsAvx2).
 inline void FrontInputs(const PreampFrontChunk& f, double* x)
 {
   for (int i = 0; i < f.frames; ++i)

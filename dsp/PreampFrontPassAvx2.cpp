@@ -92,6 +92,36 @@ struct TwoFilters
   }
 };
 
+// FrontInputs (PreampFrontPass.h) four frames at a time: each channel's four
+// samples sanitized as SanitizedInputs does, less the offsets, times the
+// gains, x = gain * (input - d) as FrontInput takes it, then interleaved
+// into frames. The frames past the last multiple of four go one at a time.
+VELMORA_AVX2 inline void FrontInputsAvx2(const PreampFrontChunk& f, double* x)
+{
+  const W sign = _mm256_set1_pd(-0.0);
+  const W largest = _mm256_set1_pd(std::numeric_limits<double>::max());
+  const auto channel = [&](const double* in, W d, W gain) __attribute__((target("avx2"), always_inline))
+  {
+    const W v = _mm256_loadu_pd(in);
+    const W kept = _mm256_and_pd(_mm256_cmp_pd(_mm256_andnot_pd(sign, v), largest, _CMP_LE_OS), v);
+    return _mm256_mul_pd(gain, _mm256_sub_pd(kept, d));
+  };
+  int i = 0;
+  for (; i + 4 <= f.frames; i += 4)
+  {
+    const W d = _mm256_loadu_pd(f.d + i);
+    const W gain = _mm256_loadu_pd(f.gainIn + i);
+    const W l = channel(f.in[0] + i, d, gain); // frames i .. i + 3, left
+    const W r = channel(f.in[1] + i, d, gain);
+    const W even = _mm256_unpacklo_pd(l, r); // frames i and i + 2
+    const W odd = _mm256_unpackhi_pd(l, r);  // frames i + 1 and i + 3
+    _mm256_storeu_pd(x + 2 * i, _mm256_permute2f128_pd(even, odd, 0x20));
+    _mm256_storeu_pd(x + 2 * i + 4, _mm256_permute2f128_pd(even, odd, 0x31));
+  }
+  for (; i < f.frames; ++i)
+    St(x + 2 * i, FrontInput(f, i));
+}
+
 // The decimator and the shelf behind the filters, as FrontTail runs them
 // (PreampFrontPass.h) but with two calls' sums in one register. The sums
 // that skip the zero taps read only the second value of each input pair
@@ -226,8 +256,8 @@ VELMORA_AVX2 bool PreampFrontPassAvx2(const PreampFrontChunk& f)
   PairedFrontTail tail(f, second, taps);
   const V zero = _mm_setzero_pd();
   double* const dst = f.dec + 2 * OSEQ::kHistory;
-  double x[2 * kPreampChunkFrames];
-  FrontInputs(f, x);
+  alignas(32) double x[2 * kPreampChunkFrames];
+  FrontInputsAvx2(f, x);
 
   // Frame 0: the high-pass only.
   V h0, h1;

@@ -50,7 +50,7 @@ struct PreampScratch
   int32_t engaged[kFrames];
   double pad[kEvals]; // per saturator evaluation
   double drive[kEvals];
-  int evalFrame[kEvals]; // the sample an evaluation belongs to
+  int evalFrame[kEvals]; // the sample an evaluation belongs to, where a round needs it
   EvalKind evalKind[kEvals];
 
   // Filter work buffers: the old history in time order, then the round's

@@ -90,6 +90,30 @@ TEST_F(OversampledRoundPasses, UniformRoundsAreThoseWithOneFactorThroughout)
     EXPECT_EQ(UniformFactor(c.kinds.data(), static_cast<int>(c.kinds.size())), c.factor) << c.what;
 }
 
+TEST_F(OversampledRoundPasses, EachEvaluationBelongsToTheSampleItsKindsCountTo)
+{
+  struct Case
+  {
+    const char* what;
+    std::vector<Kind> kinds;
+    std::vector<int> samples;
+  };
+  const Case cases[] = {
+    {"empty", {}, {}},
+    {"base rate only", {B, B, B}, {0, 1, 2}},
+    {"two per sample", Repeat(3, 2), {0, 0, 1, 1, 2, 2}},
+    {"oversampling on after base-rate samples", {B, B, S, T, S, T}, {0, 1, 2, 2, 3, 3}},
+    {"oversampling off and on again", {S, T, T, B, B, S, B, S, T}, {0, 0, 0, 1, 2, 3, 4, 5, 5}},
+    {"a further round of the open sample", {T, T, T}, {7, 7, 7}},
+  };
+  for (const Case& c : cases)
+  {
+    std::vector<int> samples(c.kinds.size(), -100);
+    EvaluationSamples(c.kinds.data(), static_cast<int>(c.kinds.size()), 7, samples.data());
+    EXPECT_EQ(samples, c.samples) << c.what;
+  }
+}
+
 TEST_F(OversampledRoundPasses, UpsamplerInputsStuffZerosAndFlipTheOffsetEveryCall)
 {
   std::mt19937 rng(11);
