@@ -243,6 +243,23 @@ void ResamplerOutputsStep(const double* w, const int* pos, int count, const V* c
   }
 }
 
+// OSAA, a call whose window holds the same value k at every position an odd
+// tap reads (ConstantWindowOutputs): the sum of those taps' terms, in the
+// sums' order, and the call's result from it, the centre tap's term added
+// and the call's offset taken off.
+inline V ConstantWindowFixedPart(const V* c, V k)
+{
+  V fixed = _mm_mul_pd(c[1], _mm_add_pd(k, k));
+  for (int t = 3; t < kAACentre; t += 2)
+    fixed = _mm_add_pd(fixed, _mm_mul_pd(c[t], _mm_add_pd(k, k)));
+  return fixed;
+}
+
+inline V ConstantWindowOutput(const double* w, int m, const V* c, V fixed, V offset)
+{
+  return _mm_sub_pd(_mm_add_pd(fixed, _mm_mul_pd(c[kAACentre], Ld(w + 2 * (kAACentre + 1 + m)))), offset);
+}
+
 } // namespace halfband_detail
 
 // OSAA: y - offset at the calls pos[0..count-1], stored to dst + 2 * slot[j]
@@ -284,10 +301,7 @@ inline int ConstantWindowOutputs(const double* w, int calls, const V* c, const d
       rest[m] = m;
     return calls;
   }
-  V fixed = _mm_mul_pd(c[1], _mm_add_pd(k, k));
-  for (int t = 3; t < halfband_detail::kAACentre; t += 2)
-    fixed = _mm_add_pd(fixed, _mm_mul_pd(c[t], _mm_add_pd(k, k)));
-  const V centre = c[halfband_detail::kAACentre];
+  const V fixed = halfband_detail::ConstantWindowFixedPart(c, k);
   // Call m's odd positions are the frames f = kNewest + m, f - 2, ..,
   // f - 126 = m + 2; they all hold k when the latest frame of f's parity up
   // to f that does not (bad[f % 2], -1 while there is none) lies below them.
@@ -307,8 +321,7 @@ inline int ConstantWindowOutputs(const double* w, int calls, const V* c, const d
       rest[left++] = m;
       continue;
     }
-    const V r = _mm_add_pd(fixed, _mm_mul_pd(centre, Ld(w + 2 * (halfband_detail::kAACentre + 1 + m))));
-    St(dst + 2 * m, _mm_sub_pd(r, Ld(offsets + 2 * m)));
+    St(dst + 2 * m, halfband_detail::ConstantWindowOutput(w, m, c, fixed, Ld(offsets + 2 * m)));
   }
   return left;
 }

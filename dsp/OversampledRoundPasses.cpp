@@ -139,7 +139,6 @@ bool UniformUpsamplerInputs(const double* u, int frames, int factor, V& offset, 
 
 CallList TwoPerSampleWindowOutputs(const double* w, int calls, const V* c, V first, V stuffed, double* dst)
 {
-  using halfband_detail::kAACentre;
   constexpr int kNewest = OSAA::kHistory - 1;
   // First sub-sample 2 i reads its odd taps at the frames 128 + 2 i, 126 +
   // 2 i, .., 2 i + 2: the history's even frames from 2 i + 2 up, then the
@@ -154,15 +153,9 @@ CallList TwoPerSampleWindowOutputs(const double* w, int calls, const V* c, V fir
     same &= equal(Ld(w + 2 * f));
   if (!same)
     return {nullptr, 0};
-  V fixed = _mm_mul_pd(c[1], _mm_add_pd(k, k));
-  for (int t = 3; t < kAACentre; t += 2)
-    fixed = _mm_add_pd(fixed, _mm_mul_pd(c[t], _mm_add_pd(k, k)));
-  const V centre = c[kAACentre];
+  const V fixed = halfband_detail::ConstantWindowFixedPart(c, k);
   for (int m = 0; m < calls; m += 2)
-  {
-    const V r = _mm_add_pd(fixed, _mm_mul_pd(centre, Ld(w + 2 * (kAACentre + 1 + m))));
-    St(dst + 2 * m, _mm_sub_pd(r, first));
-  }
+    St(dst + 2 * m, halfband_detail::ConstantWindowOutput(w, m, c, fixed, first));
   return {kFurtherCalls.data(), calls / 2};
 }
 

@@ -41,13 +41,6 @@ inline bool ExactReciprocal(double d, double& r)
   return true;
 }
 
-// x / d, lane by lane, for d in both lanes.
-inline __m128d Quotient(__m128d x, double d)
-{
-  double r;
-  return ExactReciprocal(d, r) ? _mm_mul_pd(x, _mm_set1_pd(r)) : _mm_div_pd(x, _mm_set1_pd(d));
-}
-
 // The divisors of a round of values, one each: g[e], or, with `reciprocal`
 // set, one and the same such power of two throughout, whose reciprocal r a
 // pass multiplies by instead. A pass checks its divisors once this way and

@@ -67,7 +67,6 @@
 #include "dsp/HalfBandBlocks.h"
 #include "dsp/Lanes.h"
 #include "dsp/OversampledRoundPasses.h"
-#include "dsp/PowerOfTwoDivision.h"
 #include "dsp/PreampBlock.h"
 #include "dsp/PreampFrontPass.h"
 #include "dsp/PreampStages.h"
@@ -337,7 +336,7 @@ void RunEvaluations(OSAA* const up[2], OSAA* const down[2], Scratch& s, const do
     for (int e = 0; e < s.evals; ++e)
     {
       const int i = s.evalFrame[e];
-      const V z = Quotient(Quotient(Ld(s.curve + 2 * e), s.drive[e]), s.pad[e]);
+      const V z = _mm_div_pd(_mm_div_pd(Ld(s.curve + 2 * e), Splat(s.drive[e])), Splat(s.pad[e]));
       if (s.evalKind[e] == kBaseRate)
       {
         St(s.s + 2 * i, z);

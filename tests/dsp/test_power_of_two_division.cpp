@@ -20,8 +20,9 @@
 
 namespace {
 
+using velmora::dsp::Divide;
+using velmora::dsp::DivisorsOfRound;
 using velmora::dsp::ExactReciprocal;
-using velmora::dsp::Quotient;
 
 uint64_t Bits(double x)
 {
@@ -116,7 +117,9 @@ TEST(PowerOfTwoDivision, TwoLanesMatchTheDivision)
       for (size_t k = 0; k + 1 < x.size(); k += 2)
       {
         alignas(16) double q[2];
-        _mm_store_pd(q, Quotient(_mm_set_pd(x[k + 1], x[k]), d));
+        const velmora::dsp::RoundDivisor round = DivisorsOfRound(&d, 1);
+        const __m128d v = _mm_set_pd(x[k + 1], x[k]);
+        _mm_store_pd(q, round.reciprocal ? Divide<true>(v, round, 0) : Divide<false>(v, round, 0));
         const __m128d want = _mm_div_pd(_mm_set_pd(x[k + 1], x[k]), _mm_set1_pd(d));
         alignas(16) double w[2];
         _mm_store_pd(w, want);
@@ -131,7 +134,6 @@ TEST(PowerOfTwoDivision, TwoLanesMatchTheDivision)
 // makes the pass divide.
 TEST(PowerOfTwoDivision, ARoundGoesByItsReciprocalOnlyWhenItsDivisorsAreOnePower)
 {
-  using velmora::dsp::DivisorsOfRound;
   for (double power : kPowers)
     for (int n : {1, 2, 5, 8})
     {
